@@ -2,7 +2,11 @@
 // The detail and modify window: one record in full, changed section by section.
 #include <QWidget>
 
+#include "app/data/result_set.h"
 #include "ui/app_context.h"
+#include "ui/records/record_fields.h"
+
+class QPushButton;
 
 namespace sitora::ui {
 
@@ -11,11 +15,36 @@ class TForm3 : public QWidget {
 public:
     explicit TForm3(AppContext& context);
 
-    // Loads the record with this address and shows the window in modify or read-only form.
+    // The opener's hand-over: the record's address, the form (modify or read-only), then show.
+    // A window already shown loads the new record at once.
     void OpenRecord(const QString& address, bool read_only);
+    // The expiry marker: "1" while the expiry window opened this window.
+    void SetExpiryMarker(const QString& text);
+    QString ExpiryMarker() const;
+
+    void Load();
+    void SaveSite();      // BitBtn1
+    void SaveDatabase();  // BitBtn2
+    void SaveDates();     // BitBtn3
+    void SaveRemark();    // BitBtn4
+    bool RecordLoaded() const { return loaded_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void FillFields(data::TADOQuery& query, const std::string& domain_user_plain);
+    // Runs a section's update on ADOQuery4; reports under the section's title.
+    void RunSave(const QString& title, const std::function<void(data::TADOQuery&)>& set_statement);
+    std::string Number() const;
+
     AppContext& context_;
+    RecordFields fields_;
+    QLineEdit* Edit22;
+    std::array<QPushButton*, 8> section_buttons_{};
+    bool loaded_ = false;
+    bool centred_ = false;
 };
 
 }  // namespace sitora::ui
