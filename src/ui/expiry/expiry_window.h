@@ -1,6 +1,7 @@
 #pragma once
 // The expiry window: the records whose hosting space or domain is due.
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "ui/app_context.h"
@@ -13,11 +14,13 @@ namespace sitora::ui {
 
 class DataGrid;
 class SearchBar;
+class ExportCommand;
 
 class TForm4 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm4(AppContext& context);
+    ~TForm4() override;
 
     void RefreshExpiryList();  // "刷 新"
     void ShowDetail();         // "查询明细" and double-click
@@ -36,6 +39,7 @@ private:
     SearchBar* search_bar_;
     QMenu* PopupMenu1;
     QAction* N1;  // "刷 新"
+    std::unique_ptr<ExportCommand> export_;
     std::vector<QPushButton*> list_buttons_;
     std::vector<QAction*> list_items_;
     bool centred_ = false;

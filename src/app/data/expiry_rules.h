@@ -1,0 +1,23 @@
+#pragma once
+// When a record is due: its space or domain runs out on or before today plus the lead time
+// of t_set. The main window, the expiry window and the command line share this rule.
+#include <string>
+
+#include "app/data/ado_query.h"
+#include "app/text/dates.h"
+
+namespace sitora::data {
+
+struct Thresholds {
+    text::Date space;
+    text::Date domain;
+};
+
+// Reads the lead times (first row of t_set) on `query` and adds them to `today`. Throws
+// DataError for a t_set without rows or with a lead time that is no whole number.
+Thresholds ReadThresholds(TADOQuery& query, const text::Date& today);
+
+// Runs a due count (the space or the domain statement) for a threshold date.
+int CountDue(TADOQuery& query, std::string_view statement, const char* parameter, const text::Date& threshold);
+
+}  // namespace sitora::data
