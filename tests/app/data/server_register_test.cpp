@@ -1,0 +1,136 @@
+// A register shared on a server: what only a server register does, and the races between
+// operators. Skipped where no test server runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "app/data/compaction.h"
+#include "app/data/data_error.h"
+#include "app/data/record_entry.h"
+#include "app/data/schema.h"
+#include "app/data/server_connection.h"
+#include "app/data/server_register.h"
+#include "app/data/statements.h"
+#include "support/register_fixture.h"
+#include "support/test_server.h"
+
+namespace sitora::test {
+namespace {
+
+using data::TDataModule1;
+
+class ServerRegister : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ServerDatabaseUri("postgres")) GTEST_SKIP() << "the test server is not running";
+        data::CreateStarterDatabase(folder_ / "db.mdb");
+        MoveRegisterToServer(folder_.path());
+    }
+    std::string Uri() const { return *data::ServerUriOf(folder_.path()); }
+
+    TempFolder folder_;
+};
+
+data::RecordEntry Entry(const std::string& number, const std::string& address) {
+    data::RecordEntry entry;
+    for (const auto& [column, value] : SampleRecord(number, address)) entry[column] = value;
+    return entry;
+}
+
+TEST_F(ServerRegister, OperatorsAddingOneSiteAtOnceGetOneRecordAndTheAddWindowsRefusal) {
+    constexpr int kOperators = 8;
+    std::atomic<int> added{0}, refused{0}, other{0};
+    std::vector<std::thread> operators;
+    for (int i = 0; i < kOperators; ++i)
+        operators.emplace_back([&, i] {
+            TDataModule1 module;
+            module.SetUpConnection(folder_.ProgramFolder());
+            // Each checked before the others wrote: only the server's index stands between them.
+            try {
+                data::InsertRecord(module.ADOQuery2, Entry("10000" + std::to_string(i), i % 2 ? "Same.com" : "same.com"),
+                                   "key");
+                ++added;
+            } catch (const data::DuplicateValue& duplicate) {
+                duplicate.Column() == "web_address" ? ++refused : ++other;
+            } catch (...) {
+                ++other;
+            }
+        });
+    for (auto& thread : operators) thread.join();
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(refused, kOperators - 1);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(ServerRegister, ASaveOfARecordAnotherOperatorDeletedChangesNoRow) {
+    TDataModule1 deleting, saving;
+    deleting.SetUpConnection(folder_.ProgramFolder());
+    saving.SetUpConnection(folder_.ProgramFolder());
+    data::InsertRecord(saving.ADOQuery2, Entry("100001", "a.com"), "key");
+    deleting.ADOQuery1.Open();
+    deleting.ADOQuery1.Delete();
+    auto& save = saving.ADOQuery4;
+    save.SetSQL(data::sql::kUpdateRemark);
+    save.SetParameter("web_remark", "x");
+    save.SetParameter("web_address", "a.com");
+    EXPECT_EQ(save.ExecSQL(), 0);
+}
+
+TEST_F(ServerRegister, ALostConnectionFailsOneCommandAndTheNextReconnects) {
+    TDataModule1 module;
+    module.SetUpConnection(folder_.ProgramFolder());
+    module.ADOQuery1.Open();
+    data::ServerConnection(Uri()).Run(
+        "select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() and "
+        "pid <> pg_backend_pid()");
+    EXPECT_THROW(data::InsertRecord(module.ADOQuery2, Entry("100001", "a.com"), "key"), data::DataError);
+    data::InsertRecord(module.ADOQuery2, Entry("100001", "a.com"), "key");
+    module.ADOQuery1.Open();
+    EXPECT_EQ(module.ADOQuery1.RecordCount(), 1);
+}
+
+TEST_F(ServerRegister, NewRegistersGoOnlyIntoAnEmptyDatabaseAndCopiesAreExactOrNothing) {
+    // A database that holds a register already is left as it is.
+    EXPECT_THROW(data::CreateServerRegister(Uri(), std::nullopt), data::DataError);
+    // A db.mdb whose address stands twice cannot be shared: nothing is created.
+    TempFolder local;
+    data::CreateStarterDatabase(local / "db.mdb");
+    TDataModule1 module;
+    module.SetUpConnection(local.ProgramFolder());
+    data::InsertRecord(module.ADOQuery2, Entry("100001", "a.com"), "key");
+    data::InsertRecord(module.ADOQuery2, Entry("100002", "A.com"), "key");
+    const std::string empty = FreshServerDatabase();
+    EXPECT_THROW(data::CreateServerRegister(empty, local / "db.mdb"), data::DataError);
+    EXPECT_EQ(data::ServerConnection(empty).Value("select to_regclass('t_webinfo') is null"), "t");
+}
+
+TEST_F(ServerRegister, LookUpsUseTheUniqueIndexAndCompactionVacuumsInPlace) {
+    data::ServerConnection server(Uri());
+    auto plan = server.Select("explain select id from t_webinfo where lower(web_address collate \"C\")="
+                              "lower('a.com' collate \"C\")",
+                              {}, false, 0);
+    std::string text;
+    for (int r = 0; r < plan->RowCount(); ++r) text += data::AsString(plan->Value(r, 0));
+    EXPECT_NE(text.find("u_webinfo_web_address"), std::string::npos) << text;
+    const std::string before = ReadFile(folder_ / "db.mdb");
+    EXPECT_TRUE(data::CompactDatabase(folder_.path()));
+    EXPECT_EQ(ReadFile(folder_ / "db.mdb"), before);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / data::kBackupFile));
+}
+
+TEST(ServerConfig, AConnectionUriIsTakenOnlyWithoutAPassword) {
+    TempFolder folder;
+    EXPECT_EQ(data::ServerUriOf(folder.path()), std::nullopt);
+    WriteFile(folder / data::kServerConfigFile, "# the team's register\n  postgresql://ops@db.example/sitora  \n");
+    EXPECT_EQ(data::ServerUriOf(folder.path()), "postgresql://ops@db.example/sitora");
+    for (const char* refused : {"postgresql://ops:secret@db.example/sitora\n",
+                                "postgresql://db.example/sitora?password=secret\n", "host=db.example\n", ""}) {
+        WriteFile(folder / data::kServerConfigFile, refused);
+        EXPECT_THROW(data::ServerUriOf(folder.path()), data::DataError) << refused;
+    }
+}
+
+}  // namespace
+}  // namespace sitora::test
