@@ -2,12 +2,14 @@
 """due --notify at a private session bus and local chat robots.
 
 A stand-in notification service (python3-dbusmock) records what the desktop is sent; stand-in
-robots on 127.0.0.1 check each service's JSON body and signature as the real ones do. Checked:
-the summary, one notification replaced in place, nothing told twice on one day, a renewed date
-told again, a robot that refuses or never answers reported with its line while the others get
-theirs, and a notify.conf others can read refused. Exit 77 (skipped) without dbus-daemon or
+robots and SMTP servers on 127.0.0.1 check each service's body and signature as the real ones do.
+Checked: the summary with the overdue first, the desktop entry, each channel told the whole list
+the first time that day whatever the desktop was told, one notification replaced in place,
+nothing told twice on one day, a renewed date told again, a robot, mail server or silent robot
+reported with its line while the others get theirs, and a notify.conf others can read refused. Exit 77 (skipped) without dbus-daemon or
 python3-dbusmock."""
-import base64, hashlib, hmac, http.server, json, os, shutil, subprocess, sys, tempfile, threading, time, urllib.parse
+import base64, email, email.policy, hashlib, hmac, http.server, json, os, shutil, socketserver, subprocess, sys, tempfile
+import threading, time, urllib.parse
 
 cli = sys.argv[1]
 if not shutil.which("dbus-daemon"):
@@ -89,15 +91,66 @@ class Robot(http.server.BaseHTTPRequestHandler):
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Robot)
 threading.Thread(target=server.serve_forever, daemon=True).start()
 base = f"http://127.0.0.1:{server.server_address[1]}"
+
+# --- a stand-in mail server: plain SMTP on 127.0.0.1, one that takes and one that refuses ----
+mails = []
+
+
+class Smtp(socketserver.StreamRequestHandler):
+    def handle(self):
+        def say(text):
+            self.wfile.write((text + "\r\n").encode())
+        say("220 stand-in ESMTP")
+        sender, recipients = None, []
+        for raw in self.rfile:
+            command = raw.decode("ascii", "replace").strip()
+            verb = command[:4].upper()
+            if verb in ("EHLO", "HELO"):
+                say("250-stand-in\r\n250 8BITMIME")
+            elif verb == "MAIL" and self.server.refuse:
+                say("550 5.7.1 sender refused")
+            elif verb == "MAIL":
+                sender = command
+                say("250 OK")
+            elif verb == "RCPT":
+                recipients.append(command)
+                say("250 OK")
+            elif verb == "DATA":
+                say("354 go ahead")
+                data = b""
+                for line in self.rfile:
+                    if line == b".\r\n":
+                        break
+                    data += line[1:] if line.startswith(b"..") else line
+                mails.append((sender, recipients, data))
+                say("250 queued")
+            elif verb == "QUIT":
+                say("221 bye")
+                return
+            else:
+                say("250 OK")
+
+
+def smtp_server(refuse):
+    smtp = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Smtp)
+    smtp.daemon_threads, smtp.refuse = True, refuse
+    threading.Thread(target=smtp.serve_forever, daemon=True).start()
+    return smtp
+
+
+mail_ok, mail_refusing = smtp_server(False), smtp_server(True)
 conf = os.path.join(folder, "notify.conf")
 with open(conf, "w") as f:
     f.write(f"# the team\ndingtalk {base}/dingtalk?access_token=t SECdt\nwecom {base}/wecom\n"
-            f"feishu {base}/feishu SECfs\nwebhook {base}/hook\nwecom {base}/refuse\n")
+            f"feishu {base}/feishu SECfs\nwebhook {base}/hook\nwecom {base}/refuse\n"
+            f"email smtp://127.0.0.1:{mail_ok.server_address[1]} sitora@example.com ops@example.com boss@example.com\n"
+            f"email smtp://ops:pa55word@127.0.0.1:{mail_refusing.server_address[1]} sitora@example.com ops@example.com\n")
 os.chmod(conf, 0o644)
 refused = run("due", "--notify", "--as-of", "2027-2-26")
 check(refused.returncode == 2 and "chmod 600" in refused.stderr and not received,
       "a notify.conf others can read is refused: " + refused.stderr)
-os.chmod(conf, 0o600)
+os.rename(conf, conf + ".team")
+os.chmod(conf + ".team", 0o600)
 
 # --- a private session bus with a stand-in notification service -----------------------------
 bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
@@ -106,6 +159,7 @@ env["DBUS_SESSION_BUS_ADDRESS"], bus_pid = bus[0], int(bus[1])
 os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
 mock = subprocess.Popen([sys.executable, "-m", "dbusmock", "--template", "notification_daemon", "-l",
                          os.path.join(work, "notify.log")], env=env, stdout=subprocess.DEVNULL)
+summary = "1 个空间已过期，1 个空间、2 个域名将在 3 天内到期"
 try:
     session = dbus.SessionBus()
     for _ in range(100):
@@ -115,28 +169,51 @@ try:
     notifier = session.get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
     calls = lambda: [c for c in notifier.GetCalls(dbus_interface="org.freedesktop.DBus.Mock") if c[1] == "Notify"]
 
+    # The desktop is told first, as the window's reminder at the login would.
     first = run("due", "--notify", "--as-of", "2027-2-26")
-    check(first.returncode == 2 and first.stdout == "", f"exit 2 for the refusing robot, nothing printed: {first}")
-    check("notify.conf 第 6 行（wecom）" in first.stderr and first.stderr.count("\n") == 1,
-          "only the refusing robot is reported, with its line: " + first.stderr)
+    check(first.returncode == 1 and first.stdout == "" and first.stderr == "", f"the desktop alone: {first}")
     sent = calls()
     check(len(sent) == 1, f"one desktop notification: {sent}")
     args = sent[0][2]
-    check(str(args[3]) == "2 个空间、2 个域名即将到期", "summary: " + str(args[3]))
-    check("overdue.example 空间 2027-1-1 已过期 56 天" in str(args[4]), "body: " + str(args[4]))
-    check(int(args[6]["urgency"]) == 2 and "default" in [str(a) for a in args[5]], "critical, with a click action")
+    check(str(args[3]) == summary, "summary: " + str(args[3]))
+    check(str(args[4]).startswith("overdue.example 空间 2027-1-1 已过期 56 天\n"), "overdue first: " + str(args[4]))
+    check(int(args[6]["urgency"]) == 2 and str(args[6]["desktop-entry"]) == "org.sitora.Sitora" and not args[5],
+          f"critical, under the installed desktop entry, with no action nobody answers: {args[5]} {args[6]}")
+
+    # The team's chats and mailboxes, added the same day, each get the whole list, overdue first.
+    os.rename(conf + ".team", conf)
+    team = run("due", "--notify", "--as-of", "2027-2-26")
+    check(team.returncode == 2 and team.stdout == "", f"exit 2 for the refusing robot and mail server: {team}")
+    lines = team.stderr.splitlines()
+    check(len(lines) == 2 and "notify.conf 第 6 行（wecom）" in lines[0] and "notify.conf 第 8 行（email）" in lines[1]
+          and "550" in lines[1] and "pa55word" not in team.stderr,
+          "only the refusing robot and mail server are reported, with their lines, no password: " + team.stderr)
+    check(len(calls()) == 1, "the desktop is not told twice")
     paths = sorted(p for p, _, _ in received)
     check(paths == ["/dingtalk", "/feishu", "/hook", "/refuse", "/wecom"], f"every robot asked once: {paths}")
     wecom = next(b for p, b, _ in received if p == "/wecom")
-    check(wecom["text"]["content"].startswith("Sitora：2 个空间、2 个域名即将到期\n"), f"wecom body: {wecom}")
+    check(wecom["text"]["content"].startswith(f"Sitora：{summary}\noverdue.example 空间"), f"wecom body: {wecom}")
     hook = next(b for p, b, _ in received if p == "/hook")
-    check(hook["title"] == "2 个空间、2 个域名即将到期" and hook["overdue"] is True, f"webhook body: {hook}")
+    check(hook["title"] == summary and hook["overdue"] is True, f"webhook body: {hook}")
+    check(len(mails) == 1, f"one mail delivered: {mails}")
+    if mails:
+        sender, recipients, data = mails[0]
+        mail = email.message_from_bytes(data, policy=email.policy.default)
+        check(sender == "MAIL FROM:<sitora@example.com>" and len(recipients) == 2, f"envelope: {sender} {recipients}")
+        check(mail["Subject"] == "Sitora：" + summary and mail["Date"] and mail["Message-ID"]
+              and mail["To"] == "ops@example.com, boss@example.com", f"headers: {dict(mail.items())}")
+        check(mail.get_content_charset() == "utf-8" and "overdue.example 空间 2027-1-1 已过期 56 天" in mail.get_content(),
+              "body: " + mail.get_content())
 
+    # What did not arrive is told again at the next run; nothing else is.
     received.clear()
     again = run("due", "--notify", "--as-of", "2027-2-26")
-    check(again.returncode == 1 and len(calls()) == 1 and not received, "nothing told twice on one day")
+    check(again.returncode == 2 and len(calls()) == 1 and [p for p, _, _ in received] == ["/refuse"] and len(mails) == 1,
+          f"only the channels not reached are told again: {received} {again.stderr}")
 
     # The next day everything is told again, in the same notification.
+    with open(conf, "w") as f:
+        f.write(f"webhook {base}/hook\n")
     next_day = run("due", "--notify", "--as-of", "2027-2-27")
     check(len(calls()) == 2 and int(calls()[1][2][1]) == int(sent[0][2][1] or 1), "the notification is replaced in place")
 
@@ -147,7 +224,8 @@ try:
     run("import", os.path.join(work, "renew.csv"))
     received.clear()
     run("due", "--notify", "--as-of", "2027-2-27")
-    check(str(calls()[-1][2][3]) == "1 个空间即将到期" and len(calls()) == 3, "only the new item is told")
+    check(str(calls()[-1][2][3]) == "1 个空间将在 1 天内到期" and len(calls()) == 3 and len(received) == 1,
+          "only the new item is told")
 
     # A robot that never answers is given up after its timeout; the others still get theirs.
     with open(conf, "w") as f:
@@ -163,6 +241,8 @@ finally:
     mock.terminate()
     os.kill(bus_pid, 15)
     server.shutdown()
+    mail_ok.shutdown()
+    mail_refusing.shutdown()
     shutil.rmtree(work, ignore_errors=True)
 
 print("due --notify:", "FAILED" if failures else "all checks passed")
