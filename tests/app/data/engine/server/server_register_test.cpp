@@ -192,7 +192,8 @@ TEST_F(ServerRegister, AnImportTheServerRefusesHalfwayLeavesNothingAndTheNextGoe
 TEST(ServerConfig, AConnectionUriIsTakenOnlyWithoutAPassword) {
     TempFolder folder;
     EXPECT_EQ(data::ServerUriOf(folder.path()), std::nullopt);
-    WriteFile(folder / data::kServerConfigFile, "# the team's register\n  postgresql://ops@db.example/sitora  \n");
+    WriteFile(folder / data::kServerConfigFile,
+              "# the team's register\n  postgresql://ops@db.example/sitora  # shared with the team\n");
     EXPECT_EQ(data::ServerUriOf(folder.path()), "postgresql://ops@db.example/sitora");
     for (const char* refused : {"postgresql://ops:secret@db.example/sitora\n",
                                 "postgresql://db.example/sitora?password=secret\n", "host=db.example\n", ""}) {
