@@ -509,8 +509,9 @@ int main(int argc, char** argv) {
     ReportAbsolute("start to login window (process)", start, 1.0);
 
     ui::UnattendedServices unattended;
-    data::TDataModule1 window_module;
-    ui::AppContext context{QString::fromStdString(folder.string() + "/"), runtime, window_module,
+    data::Workspace workspace(folder.string() + "/");
+    data::TDataModule1& window_module = workspace.Records().Module();
+    ui::AppContext context{QString::fromStdString(folder.string() + "/"), runtime, workspace,
                            unattended.services(), [] {}, true};
     long loaded_kb = 0, before_kb = 0;
     std::size_t text_bytes = 0;

@@ -23,4 +23,7 @@ for folder in ui/*/; do
     grep -rhoE '^#include "ui/[a-z]+/[a-z_]+_window\.h"' "$folder" | grep -v "\"ui/$own/" | sort -u |
         while read -r wrong; do echo "$folder $wrong: a window includes another window's header"; done | grep . && status=1
 done
+# The register's statements run inside the data layer: everything above asks the register.
+grep -rlE '^#include "data/catalogue/statements\.h"' . ../tools/cli | grep -v '^\./data/' |
+    while read -r wrong; do echo "$wrong runs the register's statements outside the data layer"; done | grep . && status=1
 exit $status

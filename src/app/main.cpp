@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
     int exit_code = 0;
     {
-        data::TDataModule1 data_module;
+        data::Workspace workspace(program_folder.toStdString());
         ui::DesktopMessageBoxes boxes;
         ui::DesktopSaveDialog save_dialog;
         ui::DesktopUrlOpener url_opener;
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         // The handler that ends the application runs to its end; then the loop stops. exit(),
         // not quit(): quit() first asks every window to close, and ours refuse.
         auto end_application = [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection); };
-        ui::AppContext context{program_folder, private_folder, data_module, {boxes, save_dialog, url_opener, open_dialog},
+        ui::AppContext context{program_folder, private_folder, workspace, {boxes, save_dialog, url_opener, open_dialog},
                                end_application, QSystemTrayIcon::isSystemTrayAvailable()};
         context.notifier = &notifications;
 
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
 #endif
         exit_code = QApplication::exec();
         if (door >= 0) close(door);
-        // Windows go before the data module, which closes the connection.
+        // Windows go before the workspace, whose register closes the connection.
     }
     return exit_code;
 }

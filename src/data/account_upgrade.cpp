@@ -115,9 +115,10 @@ void Convert(TDataModule1& module, std::string_view data_key, const protect::Sec
 
 }  // namespace
 
-UpgradeReport UpgradeAccounts(TDataModule1& module, const std::filesystem::path& program_folder,
+UpgradeReport UpgradeAccounts(Register& records, const std::filesystem::path& program_folder,
                               std::string_view data_key, bool leave_other_keys,
                               const std::function<void(UpgradeStep)>& observer) {
+    TDataModule1& module = records.Module();
     UpgradeReport report;
     const protect::SecretBytes* key = module.RegisterKey(data_key, /*create=*/true);
     if (!key) throw DataError(kKeyDoesNotOpen);

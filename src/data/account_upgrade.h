@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/data_module.h"
+#include "data/register.h"
 
 namespace sitora::data {
 
@@ -34,7 +34,7 @@ struct UpgradeReport {
 // (code page 936 bytes). Records written under another data key are never sealed under this
 // one: with `leave_other_keys` they stay in the old form, otherwise nothing is written. Throws
 // DataError (then the register is as it was). `observer` follows the steps (tests stop there).
-UpgradeReport UpgradeAccounts(TDataModule1& module, const std::filesystem::path& program_folder,
+UpgradeReport UpgradeAccounts(Register& records, const std::filesystem::path& program_folder,
                               std::string_view data_key, bool leave_other_keys,
                               const std::function<void(UpgradeStep)>& observer = {});
 

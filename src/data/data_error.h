@@ -10,6 +10,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The register's file holds no register: it is no database, is damaged, or lacks the tables.
+class NotARegister : public DataError {
+public:
+    explicit NotARegister(const std::string& detail) : DataError(detail) {}
+};
+
 // A new row refused because another operator already added the same address or number (a
 // shared register's unique index); Column() tells which.
 class DuplicateValue : public DataError {

@@ -6,9 +6,9 @@
 
 namespace sitora::remind {
 
-DueNow ListDueNow(data::TADOQuery& query, const std::string& register_id, const text::Date& today,
+DueNow ListDueNow(data::Register& records, const std::string& register_id, const text::Date& today,
                   const std::vector<int>& heads_up_days) {
-    const data::Thresholds lead = data::ReadThresholds(query, today);
+    const data::Thresholds lead = records.ThresholdsFor(today);
     data::Thresholds reach = lead;
     if (!heads_up_days.empty()) {
         const text::Date furthest = text::AddDays(today, heads_up_days.front());
@@ -16,7 +16,7 @@ DueNow ListDueNow(data::TADOQuery& query, const std::string& register_id, const 
     }
     DueNow now;
     now.heads_up_days = heads_up_days;
-    for (data::RunOut& run_out : data::ListRunOuts(query, reach)) {
+    for (data::RunOut& run_out : records.RunOuts(reach)) {
         DueItem item{run_out.date, run_out.is_space ? DueKind::kSpace : DueKind::kDomain, std::move(run_out.number),
                      std::move(run_out.name), std::move(run_out.address)};
         const text::Date& threshold = item.kind == DueKind::kSpace ? lead.space : lead.domain;

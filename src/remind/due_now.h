@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/expiry_rules.h"
+#include "data/register.h"
 #include "remind/due_items.h"
 #include "base/text/dates.h"
 
@@ -25,9 +25,9 @@ struct DueNow {
     std::optional<text::Date> last_check;  // the day of the check whose findings `due` carries
 };
 
-// Reads the lead times and the list on `query`. `heads_up_days` largest first (or empty).
+// Reads the lead times and the list of the register. `heads_up_days` largest first (or empty).
 // Throws DataError as ReadThresholds and ListRunOuts do.
-DueNow ListDueNow(data::TADOQuery& query, const std::string& register_id, const text::Date& today,
+DueNow ListDueNow(data::Register& records, const std::string& register_id, const text::Date& today,
                   const std::vector<int>& heads_up_days);
 
 }  // namespace sitora::remind

@@ -1,14 +1,13 @@
 #pragma once
-// What every window shares: the program folder, the data module, the desktop services, the
-// data key, the way to ask for the other windows and the way to end the application.
+// What every window shares: the workspace (the register and the data key), the desktop services,
+// the way to ask for the other windows and the way to end the application.
 #include <QString>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
-#include "data/data_module.h"
-#include "protect/data_key_slot.h"
+#include "data/workspace.h"
 #include "ui/toolkit/services.h"
 #include "ui/window_opener.h"
 
@@ -17,7 +16,7 @@ namespace sitora::ui {
 struct AppContext {
     QString program_folder;                 // with its trailing "/"
     std::filesystem::path private_folder;   // stands in for the root of drive C
-    data::TDataModule1& DataModule1;
+    data::Workspace& workspace;
     Services services;
     std::function<void()> end_application;  // asks the message loop to stop
     bool tray_available = true;             // false where the desktop has no notification area
@@ -28,9 +27,9 @@ struct AppContext {
     // Where reminders of what is due are shown; none: the program reminds nobody.
     DesktopNotifier* notifier = nullptr;
 
+    data::Register& Records() const { return workspace.Records(); }
     // The data key, loaded at login; every window reads it here.
-    protect::DataKeySlot data_key{};
-
+    protect::DataKeySlot& DataKey() const { return workspace.DataKey(); }
     std::string ProgramFolderBytes() const { return program_folder.toStdString(); }
     // A transfer file in the private folder; throws when there is no private folder.
     std::filesystem::path TransferFile(const char* name) const {

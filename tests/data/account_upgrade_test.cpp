@@ -61,9 +61,9 @@ protected:
         return all + (protect::HasSealedAccounts(column) ? "sealed" : "old");
     }
     UpgradeReport Upgrade(bool leave, const std::function<void(UpgradeStep)>& observer = {}) {
-        TDataModule1 module;
-        module.SetUpConnection(folder_.ProgramFolder());
-        return UpgradeAccounts(module, folder_.path(), Cp936(kKey), leave, observer);
+        Register records;
+        records.Open(folder_.ProgramFolder());
+        return UpgradeAccounts(records, folder_.path(), Cp936(kKey), leave, observer);
     }
 };
 

@@ -158,7 +158,7 @@ TEST_F(HeadsUps, AreToldOncePerStageThenDailyWithinTheLeadTime) {
     std::vector<std::string> told_on;
     for (text::Date today{year(2027), February, day(15)}; today < text::Date{year(2027), May, day(1)};
          today = text::AddDays(today, 1)) {
-        const DueNow now = ListDueNow(module_.ADOQuery5, "db", today, {60, 30});
+        const DueNow now = ListDueNow(register_, "db", today, {60, 30});
         Teller teller;
         if (Tell(file, "email:1", now, today, teller) == Telling::kReached) told_on.push_back(text::IsoDate(today));
     }

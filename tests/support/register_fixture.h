@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "data/data_module.h"
+#include "data/register.h"
 #include "support/temp_folder.h"
 
 namespace sitora::test {
@@ -29,7 +29,8 @@ protected:
     std::string Scalar(const std::string& statement);
 
     TempFolder folder_;
-    data::TDataModule1 module_;
+    data::Register register_;
+    data::TDataModule1& module_ = register_.Module();
 };
 
 }  // namespace sitora::test

@@ -55,13 +55,11 @@ int Check(const Arguments& args) {
     settings.today = Today(options);
     // Certificates are judged on the day the days are counted from.
     if (options.Value("--as-of")) settings.verify_at = text::NoonOf(settings.today);
-    const std::string folder = ProgramFolder(options);
-    CheckLoginPassword(options, folder);
-    data::TDataModule1 module;
-    Connect(module, folder);
-    settings.certificate_lead_days = check::CertificateLeadDays(module.ADOQuery4, settings.today);
+    const auto workspace = OpenWorkspace(options);
+    const std::string& folder = workspace->ProgramFolder();
+    settings.certificate_lead_days = check::CertificateLeadDays(workspace->Records(), settings.today);
     const auto address = options.Value("--address");
-    const std::vector<check::CheckedRecord> records = check::ReadCheckedRecords(module.ADOQuery5, address);
+    const std::vector<check::CheckedRecord> records = check::ReadCheckedRecords(workspace->Records(), address);
     if (address && records.empty()) throw CommandError(Fill(Tr("no record has the address %s"), {*address}));
 
     check::LookupCache cache(files::CacheFolder());

@@ -3,7 +3,6 @@
 
 #include "data/expiry_rules.h"
 #include "data/register_files.h"
-#include "data/catalogue/statements.h"
 #include "commands.h"
 #include "export/html_writer.h"
 #include "export/list_grids.h"
@@ -65,18 +64,17 @@ int Export(const Arguments& args) {
     const std::string folder = ProgramFolder(options);
     RefuseProgramFiles(out, folder);
 
-    CheckLoginPassword(options, folder);
-    data::TDataModule1 module;
-    Connect(module, folder);
-    data::TADOQuery* query = &module.ADOQuery1;
+    const auto workspace = OpenWorkspace(options);
+    data::Register& records = workspace->Records();
+    data::TADOQuery* query = nullptr;
     gridexport::GridLook look = gridexport::MainListGrid();
     if (list == "expiry") {
-        const data::Thresholds thresholds = data::ReadThresholds(module.ADOQuery4, today);
-        query = &module.ADOQuery5;
-        query->SetSQL(data::sql::ExpiryList(text::ShortDate(thresholds.space), text::ShortDate(thresholds.domain)));
+        const data::Thresholds thresholds = records.ThresholdsFor(today);
+        query = &records.ShowExpiryList(text::ShortDate(thresholds.space), text::ShortDate(thresholds.domain));
         look = gridexport::ExpiryListGrid();
+    } else {
+        query = &records.ShowMainList();
     }
-    query->Open();
     gridexport::QueryGrid grid(look, *query);
     try {
         gridexport::SaveGridToExportFile(writer, grid, out, true);

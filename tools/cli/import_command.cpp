@@ -67,13 +67,10 @@ int Import(const Arguments& args) {
     } catch (const data::DataError& error) {
         throw CommandError(Fill(Tr("%s: %s; nothing written"), {path, FaultText(error)}));
     }
-    const std::string folder = ProgramFolder(options);
-    CheckLoginPassword(options, folder);
-    data::TDataModule1 module;
-    Connect(module, folder);
+    const auto workspace = OpenWorkspace(options);
     data::ListImportResult result;
     try {
-        result = data::ImportList(module, source->Bytes(), DataKey(folder),
+        result = data::ImportList(workspace->Records(), source->Bytes(), DataKey(workspace->ProgramFolder()),
                                   {.dry_run = options.Flag("--dry-run"), .skip_refused = options.Flag("--skip-refused")});
     } catch (const data::DataError& error) {
         throw CommandError(Fill(Tr("%s: %s; nothing written"), {path, FaultText(error)}));

@@ -21,10 +21,10 @@ int Protect(const Arguments& args) {
     } catch (const std::exception& error) {
         throw CommandError(DataKeyFailure(error));
     }
-    data::TDataModule1 module;
-    Connect(module, folder);
+    data::Register records;
+    Connect(records, folder);
     const bool leave = options.Flag("--leave-other-keys");
-    const data::UpgradeReport report = data::UpgradeAccounts(module, folder, data_key, leave);
+    const data::UpgradeReport report = data::UpgradeAccounts(records, folder, data_key, leave);
     if (!report.other_key.empty()) {
         std::cerr << Tr(leave ? "left in the old form, written under another data key:\n"
                               : "nothing was changed: these records were written under another data key\n"

@@ -106,7 +106,7 @@ void CheckLoginPassword(const Options& options, const std::string& program_folde
         throw CommandError(Tr("wrong login password"));
 }
 
-void Connect(data::TDataModule1& module, const std::string& program_folder) {
+void Connect(data::Register& records, const std::string& program_folder) {
     const bool on_server = data::HasServerConfig(program_folder);
     // The window's preparation, with its messages: an Access db.mdb is converted, a compaction
     // cut short finished or undone.
@@ -119,15 +119,21 @@ void Connect(data::TDataModule1& module, const std::string& program_folder) {
                                    "in the program folder or name it with --folder DIR"),
                                 {program_folder}));
     try {
-        module.SetUpConnection(program_folder);
-        // A file without our tables is no register.
-        module.ADOQuery4.SetSQL("select count(*) from t_webinfo, t_set where 1=0");
-        module.ADOQuery4.Open();
-        module.ADOQuery4.Close();
+        records.Open(program_folder);
+    } catch (const data::NotARegister&) {
+        const std::string where = on_server ? Tr("the register on the server") : program_folder + data::kRegisterFile;
+        throw CommandError(Fill(Tr("cannot open %s: it is no register, or it is damaged"), {where}));
     } catch (const std::exception& error) {
         const std::string where = on_server ? Tr("the register on the server") : program_folder + data::kRegisterFile;
         throw CommandError(Fill(Tr("cannot open %s: %s"), {where, error.what()}));
     }
+}
+
+std::unique_ptr<data::Workspace> OpenWorkspace(const Options& options) {
+    auto workspace = std::make_unique<data::Workspace>(ProgramFolder(options));
+    CheckLoginPassword(options, workspace->ProgramFolder());
+    Connect(workspace->Records(), workspace->ProgramFolder());
+    return workspace;
 }
 
 }  // namespace sitora::cli

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/data_module.h"
+#include <memory>
+
+#include "data/workspace.h"
 #include "base/text/dates.h"
 #include "options.h"
 
@@ -30,7 +32,11 @@ void CheckLoginPassword(const Options& options, const std::string& program_folde
 // Why the data key could not be read, in the user's language.
 std::string DataKeyFailure(const std::exception& error);
 
-// Connects the data module to db.mdb of the program folder.
-void Connect(data::TDataModule1& module, const std::string& program_folder);
+// Opens the register of the program folder (db.mdb, or the server register.conf names).
+void Connect(data::Register& records, const std::string& program_folder);
+
+// What every command that reads the register does first: the program folder found, the login
+// password checked, the register opened.
+std::unique_ptr<data::Workspace> OpenWorkspace(const Options& options);
 
 }  // namespace sitora::cli

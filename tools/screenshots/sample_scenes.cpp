@@ -114,9 +114,9 @@ int RenderAll(const QString& output_folder) {
     protect::StoreValue(text::ToCp936(kDataKey), folder / "sk.exe", private_folder / "sks.txt");
     std::filesystem::copy_file(SITORA_RESOURCES_DIR "/banner.htm", folder / "banner.htm");
 
-    data::TDataModule1 module;
+    data::Workspace workspace(folder.string() + "/");
     ui::UnattendedServices unattended;
-    ui::AppContext context{QString::fromStdString(folder.string() + "/"), private_folder, module,
+    ui::AppContext context{QString::fromStdString(folder.string() + "/"), private_folder, workspace,
                            unattended.services(), [] {}, true};
     bool ok = true;
     {

@@ -48,6 +48,12 @@ inline constexpr std::string_view kUpdateRemark =
 inline constexpr std::string_view kCheckList =
     "select web_id,web_name,web_address,web_domain,web_enddomaintime from t_webinfo";
 
+// Proves a database holds the register's tables.
+inline constexpr std::string_view kRegisterProbe = "select count(*) from t_webinfo, t_set where 1=0";
+
+// What an import compares its rows with: every address and number of the register.
+inline constexpr std::string_view kAddressesAndNumbers = "select web_address,web_id from t_webinfo";
+
 // The upgrade of the accounts to the sealed form: every record's accounts, and one record's
 // accounts replaced (by its id).
 inline constexpr std::string_view kAccountRows =

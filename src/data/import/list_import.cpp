@@ -10,7 +10,8 @@
 
 #include "data/ado_connection.h"
 #include "data/data_error.h"
-#include "data/data_module.h"
+#include "data/catalogue/statements.h"
+#include "data/register.h"
 #include "data/import/list_file.h"
 #include "data/record_entry.h"
 #include "data/engine/engine.h"
@@ -116,7 +117,7 @@ struct Present {
 Present PresentInRegister(TADOQuery& query, std::size_t list_rows) {
     Present present;
     query.Close();
-    query.SetSQL("select web_address,web_id from t_webinfo");
+    query.SetSQL(sql::kAddressesAndNumbers);
     query.Open();
     const std::size_t room = static_cast<std::size_t>(query.RecordCount()) + list_rows;
     present.addresses.Reserve(room);
@@ -267,8 +268,9 @@ std::string LinesText(const std::vector<std::size_t>& lines, std::size_t shown) 
     return text + " 行";
 }
 
-ListImportResult ImportList(TDataModule1& module, ListBytes& bytes, std::string_view data_key,
+ListImportResult ImportList(Register& records, ListBytes& bytes, std::string_view data_key,
                             const ListImportOptions& options) {
+    TDataModule1& module = records.Module();
     ListReader list(bytes, options.encoding);
     ListImportResult result;
     auto& connection = module.ADOConnection1;
@@ -315,10 +317,10 @@ ListImportResult ImportList(TDataModule1& module, ListBytes& bytes, std::string_
     return result;
 }
 
-ListImportResult ImportList(TDataModule1& module, std::string_view bytes, std::string_view data_key,
+ListImportResult ImportList(Register& records, std::string_view bytes, std::string_view data_key,
                             const ListImportOptions& options) {
     ListBytesInMemory source(bytes);
-    return ImportList(module, source, data_key, options);
+    return ImportList(records, source, data_key, options);
 }
 
 PreviewRow::PreviewRow(const ListRow& row) : line_(row.line) {
@@ -335,7 +337,7 @@ std::string_view PreviewRow::Cell(std::size_t cell) const {
     return std::string_view(text_).substr(start, ends_[cell] - start);
 }
 
-ListPreview PreviewList(TDataModule1& module, ListBytes& bytes, const ListImportOptions& options) {
+ListPreview PreviewList(Register& records, ListBytes& bytes, const ListImportOptions& options) {
     ListPreview preview;
     {
         ListReader list(bytes, options.encoding);
@@ -346,7 +348,7 @@ ListPreview PreviewList(TDataModule1& module, ListBytes& bytes, const ListImport
     }
     ListImportOptions dry_run = options;
     dry_run.dry_run = true;
-    ListImportResult checked = ImportList(module, bytes, "", dry_run);
+    ListImportResult checked = ImportList(records, bytes, "", dry_run);
     // Both readings go through the rows in file order.
     auto row = preview.rows.begin();
     for (RefusedRow& refused : checked.refused) {

@@ -13,7 +13,7 @@
 
 namespace sitora::data {
 
-class TDataModule1;
+class Register;
 
 struct ListImportOptions {
     bool dry_run = false;       // check every row, write nothing
@@ -53,9 +53,9 @@ struct ListImportResult {
 // date order. Nothing is written when a row is refused (unless `skip_refused`) or with
 // `dry_run`. Throws DataError when the file cannot be read or the register cannot be written;
 // then nothing is written.
-ListImportResult ImportList(TDataModule1& module, ListBytes& bytes, std::string_view data_key,
+ListImportResult ImportList(Register& records, ListBytes& bytes, std::string_view data_key,
                             const ListImportOptions& options);
-ListImportResult ImportList(TDataModule1& module, std::string_view bytes, std::string_view data_key,
+ListImportResult ImportList(Register& records, std::string_view bytes, std::string_view data_key,
                             const ListImportOptions& options);
 
 // A list as the import would take it, for a look before anything is written: every row with
@@ -84,6 +84,6 @@ struct ListPreview {
 };
 
 // Reads the list and checks it as a dry run of ImportList. Throws DataError as ImportList does.
-ListPreview PreviewList(TDataModule1& module, ListBytes& bytes, const ListImportOptions& options);
+ListPreview PreviewList(Register& records, ListBytes& bytes, const ListImportOptions& options);
 
 }  // namespace sitora::data

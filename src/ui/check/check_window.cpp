@@ -107,9 +107,8 @@ void CheckWindow::StartCheck() {
         settings.registry = check::ReadCheckConfig(context_.ProgramFolderBytes());
         settings.registry.refresh = RefreshBox->isChecked();
         settings.today = text::Today();
-        data::TADOQuery query(context_.DataModule1.ADOConnection1);
-        settings.certificate_lead_days = check::CertificateLeadDays(query, settings.today);
-        records = check::ReadCheckedRecords(query);
+        settings.certificate_lead_days = check::CertificateLeadDays(context_.Records(), settings.today);
+        records = check::ReadCheckedRecords(context_.Records());
     } catch (const std::exception& error) {
         context_.services.boxes.Show(QString("无法开始核对：") + error.what(), kTitle, kErrorBox, this);
         return;
@@ -267,8 +266,7 @@ void CheckWindow::AdoptSelected() {
     for (const int row : rows) {
         check::RecordFinding& finding = findings_[static_cast<std::size_t>(row)];
         try {
-            data::TADOQuery query(context_.DataModule1.ADOConnection1);
-            check::AdoptRegistryDate(query, finding.record.address, *finding.registry.expiry);
+            context_.Records().AdoptDomainExpiry(finding.record.address, *finding.registry.expiry);
         } catch (const std::exception&) {
             ++failed;
             continue;
@@ -278,7 +276,7 @@ void CheckWindow::AdoptSelected() {
         ShowFinding(row, finding);
     }
     ShowCount();
-    if (context_.windows) context_.windows->RefreshMainList();
+    context_.workspace.RegisterChanged();
     if (failed) {
         context_.services.boxes.Show(failed == static_cast<int>(rows.size())
                                          ? QString("数据修改出错")

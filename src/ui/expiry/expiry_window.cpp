@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/catalogue/statements.h"
+#include "data/register.h"
 #include "ui/main/export_command.h"
 #include "ui/main/search_bar.h"
 #include "ui/records/record_values.h"
@@ -27,11 +27,14 @@ TForm4::TForm4(AppContext& context) : context_(context) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     SetUpWindow(this, "网站到期查询", 861, 569);
+    following_ = context_.workspace.Follow([this] {
+        if (isVisible() && context_.Records().ExpiryList().Active()) RefreshExpiryList();
+    });
 
     auto* group = new QGroupBox("网站资料", this);
     group->setObjectName("GroupBox1");
     group->setGeometry(4, 4, 853, 512);
-    DBGrid1 = new DataGrid(context_.DataModule1.ADOQuery5, gridexport::ExpiryListGrid(), false, group);
+    DBGrid1 = new DataGrid(context_.Records().ExpiryList(), gridexport::ExpiryListGrid(), false, group);
     DBGrid1->setGeometry(6, 20, 841, 486);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &DataGrid::emptied, this, [this] {
@@ -91,14 +94,10 @@ void TForm4::showEvent(QShowEvent* event) {
 }
 
 void TForm4::RefreshExpiryList() {
-    auto& query = context_.DataModule1.ADOQuery5;
     try {
         if (!context_.windows) return;
         const auto [space, domain] = context_.windows->LeadThresholds();
-        const std::string statement = data::sql::ExpiryList(Trimmed(space), Trimmed(domain));
-        query.Close();
-        query.SetSQL(statement);
-        query.Open();
+        const data::TADOQuery& query = context_.Records().ShowExpiryList(Trimmed(space), Trimmed(domain));
         DBGrid1->Reload();
         const bool has_rows = query.RecordCount() > 0;
         SetListCommandsEnabled(has_rows);
@@ -111,7 +110,7 @@ void TForm4::RefreshExpiryList() {
 
 void TForm4::ShowDetail() {
     try {
-        auto& list = context_.DataModule1.ADOQuery5;
+        auto& list = context_.Records().ExpiryList();
         if (!list.Active() || list.RecordCount() == 0 || !context_.windows) return;
         const QString address = QString::fromStdString(data::AsString(list.Field(kAddressColumn)));
         if (address.isEmpty()) return;

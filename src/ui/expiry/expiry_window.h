@@ -43,6 +43,8 @@ private:
     std::vector<QPushButton*> list_buttons_;
     std::vector<QAction*> list_items_;
     bool centred_ = false;
+    // Records changed elsewhere: a shown list is drawn again.
+    data::Workspace::Following following_;
 };
 
 }  // namespace sitora::ui

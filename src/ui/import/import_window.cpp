@@ -118,7 +118,7 @@ data::ListImportOptions ImportWindow::Options(bool skip_refused) {
     return options;
 }
 
-void ImportWindow::Start(const QString& status, std::function<void(Outcome&, data::TDataModule1&)> work,
+void ImportWindow::Start(const QString& status, std::function<void(Outcome&, data::Register&)> work,
                          void (ImportWindow::*done)(Outcome&)) {
     busy_ = true;
     UpdateButtons();
@@ -128,9 +128,9 @@ void ImportWindow::Start(const QString& status, std::function<void(Outcome&, dat
     worker_ = std::thread([this, work = std::move(work), done, folder = context_.ProgramFolderBytes()] {
         auto outcome = std::make_shared<Outcome>();
         try {
-            data::TDataModule1 module;
-            module.SetUpConnection(folder);
-            work(*outcome, module);
+            data::Register records;
+            records.Open(folder);
+            work(*outcome, records);
         } catch (const data::ListFileError& error) {
             outcome->failure = QString::fromStdString(data::ListFaultText(error));
         } catch (const std::exception& error) {
@@ -154,10 +154,10 @@ void ImportWindow::LoadPreview() {
     previewed_ = false;
     model_->Clear();
     const std::string path = path_.toStdString();
-    Start("正在读取…", [path, options = Options(false)](Outcome& outcome, data::TDataModule1& module) {
+    Start("正在读取…", [path, options = Options(false)](Outcome& outcome, data::Register& records) {
         data::ListSource source(path);
         outcome.spreadsheet = source.Spreadsheet();
-        outcome.preview = data::PreviewList(module, source.Bytes(), options);
+        outcome.preview = data::PreviewList(records, source.Bytes(), options);
     }, &ImportWindow::ShowPreview);
 }
 
@@ -190,14 +190,14 @@ void ImportWindow::ImportChosenFile() {
     // The import's thread gets a locked copy of its own: the window's may be replaced meanwhile.
     std::shared_ptr<const protect::SecretBytes> data_key;
     try {
-        data_key = std::make_shared<const protect::SecretBytes>(context_.data_key.View());
+        data_key = std::make_shared<const protect::SecretBytes>(context_.DataKey().View());
     } catch (const std::exception&) {
         context_.services.boxes.Show("导入失败：数据密钥在无法打开的密钥环中，未导入任何数据", kTitle, kErrorBox, this);
         return;
     }
-    Start("正在导入…", [path, data_key, options = Options(SkipBox->isChecked())](Outcome& outcome, data::TDataModule1& module) {
+    Start("正在导入…", [path, data_key, options = Options(SkipBox->isChecked())](Outcome& outcome, data::Register& records) {
         data::ListSource source(path);
-        outcome.imported = data::ImportList(module, source.Bytes(), data_key->view(), options);
+        outcome.imported = data::ImportList(records, source.Bytes(), data_key->view(), options);
     }, &ImportWindow::ShowImported);
 }
 
@@ -220,7 +220,7 @@ void ImportWindow::ShowImported(Outcome& outcome) {
         context_.services.boxes.Show(text, kTitle, kErrorBox, this);
         return;
     }
-    if (context_.windows) context_.windows->RefreshMainList();
+    context_.workspace.RegisterChanged();
     QString text = QString("已导入 %1 条记录").arg(result.accepted);
     if (!result.refused.empty()) text += QString("，跳过有误的 %1 行").arg(result.refused.size());
     SummaryLabel->setText(text);

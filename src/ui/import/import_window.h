@@ -40,7 +40,7 @@ protected:
 private:
     struct Outcome;
     // Runs `work` on the worker thread with a connection of its own, then `done` here.
-    void Start(const QString& status, std::function<void(Outcome&, data::TDataModule1&)> work,
+    void Start(const QString& status, std::function<void(Outcome&, data::Register&)> work,
                void (ImportWindow::*done)(Outcome&));
     void ShowPreview(Outcome& outcome);
     void ShowImported(Outcome& outcome);

@@ -59,10 +59,9 @@ void DueReminder::Check() {
     reader_ = std::thread([this, today, folder] {
         auto now = std::make_shared<std::optional<remind::DueNow>>();
         try {
-            data::TDataModule1 module;
-            module.SetUpConnection(folder);
-            data::TADOQuery query(module.ADOConnection1);
-            *now = remind::ListDueNow(query, remind::RegisterIdOf(folder), today, HeadsUpDays(folder));
+            data::Register records;
+            records.Open(folder);
+            *now = remind::ListDueNow(records, remind::RegisterIdOf(folder), today, HeadsUpDays(folder));
         } catch (const std::exception&) {
             // A register that cannot be read now is tried again at the next check.
         }

@@ -46,6 +46,7 @@ TForm1::TForm1(AppContext& context) : context_(context) {
     setObjectName("Form1");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     SetUpWindow(this, "Sitora V1.0", 862, 591);
+    following_ = context_.workspace.Follow([this] { RefreshList(); });
 
     BuildTopBar();
 
@@ -55,7 +56,7 @@ TForm1::TForm1(AppContext& context) : context_(context) {
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
-    DBGrid1 = new DataGrid(context_.DataModule1.ADOQuery1, gridexport::MainListGrid(), true, group);
+    DBGrid1 = new DataGrid(context_.Records().MainList(), gridexport::MainListGrid(), true, group);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     // A list emptied under it (by the compaction closing the connection) leaves the commands
     // as an empty list does.
@@ -240,7 +241,7 @@ void TForm1::FirstShow() {
         // touched before the login.
         const data::FolderPreparation preparation = data::PrepareProgramFolder(context_.ProgramFolderBytes());
         ReportFolderPreparation(preparation);
-        context_.DataModule1.SetUpConnection(context_.ProgramFolderBytes());
+        context_.Records().Open(context_.ProgramFolderBytes());
         connected = true;
         std::optional<std::string> key;
         try {
@@ -249,17 +250,17 @@ void TForm1::FirstShow() {
         } catch (const protect::KeyringError& error) {
             // The key is in a keyring that cannot give it: the lists, counters, exports and
             // reminders work on, and no account is revealed or written until it can.
-            context_.data_key.MarkUnavailable();
+            context_.DataKey().MarkUnavailable();
             first_show_done_ = true;
             context_.services.boxes.Show(KeyringUnavailableText(KeyringFaultText(error)), kPromptTitle, kErrorBox);
         }
         if (key) {
-            context_.data_key.Hold(*key);
+            context_.DataKey().Hold(*key);
             Edit4->setText(QString::fromStdString(text::FromCp936(*key)));
             protect::Wipe(*key);
             first_show_done_ = true;
         }
-        if (preparation.conversion && context_.data_key.Available()) SealConvertedAccounts();
+        if (preparation.conversion && context_.DataKey().Available()) SealConvertedAccounts();
         if (context_.windows) context_.windows->Show(Window::kBanner);
     } catch (const std::exception&) {
         context_.services.boxes.Show(WithContactLines("数据库接连失败，请查看数据库文件是否存在"), kPromptTitle,
@@ -279,7 +280,7 @@ void TForm1::SealConvertedAccounts() {
     // fail, the register works on in the old form, the user is told, and sitora-cli protect can
     // finish it later.
     try {
-        data::UpgradeAccounts(context_.DataModule1, context_.ProgramFolderBytes(), context_.data_key.View(),
+        data::UpgradeAccounts(context_.Records(), context_.ProgramFolderBytes(), context_.DataKey().View(),
                               /*leave_other_keys=*/true);
     } catch (const std::exception&) {
         context_.services.boxes.Show(

@@ -84,6 +84,8 @@ private:
 
     AppContext& context_;
     bool first_show_done_ = false;
+    // Records changed elsewhere (an import, an adopted date): the list shows them.
+    data::Workspace::Following following_;
     QString remembered_site_;
     QString remembered_back_end_;
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "data/expiry_rules.h"
-#include "data/catalogue/statements.h"
+#include "data/register.h"
 #include "base/text/clock.h"
 #include "ui/main/export_command.h"
 #include "ui/main/main_window.h"
@@ -31,10 +31,8 @@ void TForm1::SetRecordCommandsEnabled(bool enabled) {
 }
 
 void TForm1::RefreshList() {
-    auto& list = context_.DataModule1.ADOQuery1;
     try {
-        list.Close();
-        list.Open();
+        const data::TADOQuery& list = context_.Records().ShowMainList();
         DBGrid1->Reload();
         Label3->setText(QString::number(list.RecordCount()));
         if (list.RecordCount() > 0) SetRecordCommandsEnabled(true);
@@ -45,24 +43,22 @@ void TForm1::RefreshList() {
 }
 
 void TForm1::RefreshCounters() {
-    auto& query = context_.DataModule1.ADOQuery4;
     try {
-        const data::Thresholds thresholds = data::ReadThresholds(query, text::Today());
+        data::Register& records = context_.Records();
+        const data::Thresholds thresholds = records.ThresholdsFor(text::Today());
         Edit2->setText(QString::fromStdString(text::ShortDate(thresholds.space)));
         Edit3->setText(QString::fromStdString(text::ShortDate(thresholds.domain)));
-        const int space_due = data::CountDue(query, data::sql::kSpaceDue, "web_endtime", thresholds.space);
-        Label5->setText(QString::number(space_due));
-        const int domain_due = data::CountDue(query, data::sql::kDomainDue, "web_enddomaintime", thresholds.domain);
-        Label7->setText(QString::number(domain_due));
+        const data::DueCounts due = records.CountDue(thresholds);
+        Label5->setText(QString::number(due.spaces));
+        Label7->setText(QString::number(due.domains));
         BitBtn12->setEnabled(Label5->text().toInt() > 0 || Label7->text().toInt() > 0);
     } catch (const std::exception&) {
-        query.Close();
         context_.services.boxes.Show("查询失败", kPromptTitle, kErrorBox);
     }
 }
 
 void TForm1::RememberClickedRow() {
-    auto& list = context_.DataModule1.ADOQuery1;
+    auto& list = context_.Records().MainList();
     if (Label3->text() == "00000" || !list.Active() || list.RecordCount() == 0) return;
     remembered_site_ = Utf8(list.Field(kAddressColumn));
     remembered_back_end_ = Utf8(list.Field(kBackEndColumn));
@@ -70,7 +66,7 @@ void TForm1::RememberClickedRow() {
 
 void TForm1::OpenDetail(bool read_only) {
     try {
-        auto& list = context_.DataModule1.ADOQuery1;
+        auto& list = context_.Records().MainList();
         if (!list.Active() || list.RecordCount() == 0) return;
         const QString address = Utf8(list.Field(kAddressColumn));
         if (address.isEmpty() || !context_.windows) return;
@@ -84,7 +80,7 @@ void TForm1::ModifyRecord() { OpenDetail(false); }
 void TForm1::ShowDetail() { OpenDetail(true); }
 
 void TForm1::DeleteRecords() {
-    auto& list = context_.DataModule1.ADOQuery1;
+    auto& list = context_.Records().MainList();
     const std::vector<int> rows = DBGrid1->SelectedRows();
     if (rows.empty() || !list.Active()) return;
     const QString question = QString("确定要删除这%1条记录吗？").arg(rows.size());

@@ -10,10 +10,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-#include "data/ado_connection.h"
 #include "data/data_error.h"
-#include "data/record_entry.h"
-#include "data/catalogue/statements.h"
+#include "data/register.h"
 #include "base/text/clock.h"
 #include "base/text/cp936.h"
 #include "ui/records/record_values.h"
@@ -61,16 +59,6 @@ void TForm2::showEvent(QShowEvent* event) {
     centred_ = true;
 }
 
-bool TForm2::Exists(const std::string& statement) {
-    auto& query = context_.DataModule1.ADOQuery2;
-    query.Close();
-    query.SetSQL(statement);
-    query.Open();
-    const bool found = query.RecordCount() > 0;
-    query.Close();
-    return found;
-}
-
 void TForm2::AddRecord() {
     auto& boxes = context_.services.boxes;
     const auto& edit = fields_.edit;
@@ -79,42 +67,34 @@ void TForm2::AddRecord() {
         boxes.Show("网站编号不能为空,并且位数不能小于6位", kPromptTitle, kErrorBox);
         return;
     }
-    const QString verdict = CheckAndInsert(number);
+    const QString verdict = CheckAndInsert();
     boxes.Show(verdict, kPromptTitle, verdict == kAdded ? kWarningBox : kErrorBox);
 }
 
-QString TForm2::CheckAndInsert(const std::string& number) {
-    // The look-ups and the insert are one step under the register's write lock: another
-    // process adding the same site at the same moment either comes first and is found, or
-    // waits. The box comes after the lock is let go.
-    auto& query = context_.DataModule1.ADOQuery2;
+QString TForm2::CheckAndInsert() {
     try {
-        // The key that seals the accounts is opened (or made) before the transaction: a key made
-        // inside one that is undone would be lost. A data key that does not open it adds nothing.
-        const std::string_view data_key = context_.data_key.View();
-        const protect::SecretBytes* register_key = context_.DataModule1.RegisterKey(data_key, true);
+        // The key that seals the accounts is opened (or made) before the register's write lock: a
+        // key made inside a transaction that is undone would be lost. A data key that does not
+        // open it adds nothing.
+        const protect::SecretBytes* register_key = context_.Records().Key(context_.DataKey().View(), true);
         if (!register_key) return "数据添加失败";
-        data::ScopedTransaction transaction(context_.DataModule1.ADOConnection1);
-        if (Exists(data::sql::AddressExists(Trimmed(fields_.edit[3])))) return "此网站地址已经存在";
-        if (Exists(data::sql::NumberExists(number))) return "此网站编号已经存在";
-        if (auto error = DateOrderError(fields_)) return *error;
-        Insert(*register_key);
-        transaction.Commit();
-        return kAdded;
+        // The date order is told after the register's own refusals, as it always was.
+        const std::optional<QString> dates_refusal = DateOrderError(fields_);
+        const std::optional<std::string> refusal = context_.Records().Add(
+            Entry(), *register_key, dates_refusal ? std::optional<std::string>(dates_refusal->toStdString()) : std::nullopt);
+        return refusal ? QString::fromStdString(*refusal) : kAdded;
     } catch (const data::DuplicateValue& duplicate) {
         // Another operator of a shared register added the same site a moment before.
         const std::string& column = duplicate.Column();
         return column == "web_id" ? "此网站编号已经存在" : column == "web_address" ? "此网站地址已经存在" : "数据添加失败";
     } catch (const data::RegisterKeyMissing&) {
-        query.Close();
         return "数据添加失败\r" + kRegisterKeyMissingText;
     } catch (const std::exception&) {
-        query.Close();
         return "数据添加失败";
     }
 }
 
-void TForm2::Insert(const protect::SecretBytes& register_key) {
+data::RecordEntry TForm2::Entry() const {
     const auto& edit = fields_.edit;
     static constexpr std::pair<int, std::string_view> kEditColumns[] = {
         {1, "web_id"},       {2, "web_name"},        {3, "web_address"},     {4, "web_login"},
@@ -129,7 +109,7 @@ void TForm2::Insert(const protect::SecretBytes& register_key) {
     entry["web_domaintime"] = DateText(fields_.dates[kDomainApplication]).toStdString();
     entry["web_enddomaintime"] = DateText(fields_.dates[kDomainExpiry]).toStdString();
     entry["web_remark"] = fields_.Memo1->toPlainText().toStdString();
-    data::InsertRecord(context_.DataModule1.ADOQuery2, entry, register_key);
+    return entry;
 }
 
 void TForm2::ClearFields() {

@@ -2,7 +2,7 @@
 // The add window: a new website record.
 #include <QWidget>
 
-#include "protect/secret_bytes.h"
+#include "data/record_entry.h"
 #include "ui/app_context.h"
 #include "ui/records/record_fields.h"
 
@@ -24,10 +24,10 @@ protected:
 
 private:
     // Look-up by a statement on ADOQuery2: does any row exist?
-    bool Exists(const std::string& statement);
     // The look-ups, the date order and the insert as one step: kAdded or the refusal.
-    QString CheckAndInsert(const std::string& number);
-    void Insert(const protect::SecretBytes& register_key);
+    QString CheckAndInsert();
+    // The fields as a new record.
+    data::RecordEntry Entry() const;
 
     AppContext& context_;
     RecordFields fields_;

@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "data/catalogue/statements.h"
-#include "data/record_dates.h"
+#include "data/register.h"
 #include "base/text/cp936.h"
 #include "protect/protected_fields.h"
 #include "protect/record_reveal.h"
@@ -118,23 +117,19 @@ void TForm3::showEvent(QShowEvent* event) {
 
 void TForm3::Load() {
     loaded_ = false;
-    auto& query = context_.DataModule1.ADOQuery3;
     try {
-        query.Close();
-        query.SetSQL(data::sql::LoadRecord(Trimmed(fields_.edit[3])));
-        query.Open();
-        // With no row every column reads as missing.
-        const protect::ColumnReader column = [&query](std::string_view name) -> data::FieldValue {
-            return query.RecordCount() > 0 ? query.FieldByName(name) : std::nullopt;
+        const std::optional<data::FoundRecord> record = context_.Records().FindByAddress(Trimmed(fields_.edit[3]));
+        // With no record every column reads as missing.
+        const protect::ColumnReader column = [&record](std::string_view name) -> data::FieldValue {
+            return record ? (*record)(name) : std::nullopt;
         };
-        const std::string_view key = context_.data_key.View();
+        const std::string_view key = context_.DataKey().View();
         // The register key only for a record with sealed accounts: its derivation takes a moment.
         const protect::SecretBytes* register_key =
-            protect::HasSealedAccounts(column) ? context_.DataModule1.RegisterKey(key, false) : nullptr;
+            protect::HasSealedAccounts(column) ? context_.Records().Key(key, false) : nullptr;
         auto accounts = protect::RevealAccounts(column, Cp936(Text(column("web_id"))), key,
                                                 data::AsString(column("web_address")), register_key);
         if (!accounts) {
-            query.Close();
             fields_.ClearTexts();
             // The refusal is shown over the window, once the window is on the screen.
             WhenOnScreen(this, [this] {
@@ -147,19 +142,15 @@ void TForm3::Load() {
         // to save, which is how such a date is repaired.
         loaded_ = true;
         FillDates(column);
-        query.Close();
     } catch (const protect::DowngradedAccount& downgraded) {
-        query.Close();
         fields_.ClearTexts();
         context_.services.boxes.Show("读取详细数据失败\r账号资料 " + QString::fromStdString(downgraded.Column()) +
                                          " 原已加密，现被改回旧格式或清空，为安全起见拒绝读取。",
                                      kPromptTitle, kErrorBox);
     } catch (const data::RegisterKeyMissing&) {
-        query.Close();
         fields_.ClearTexts();
         context_.services.boxes.Show("读取详细数据失败\r" + kRegisterKeyMissingText, kPromptTitle, kErrorBox);
     } catch (const std::exception&) {
-        query.Close();
         context_.services.boxes.Show(LoadErrorText(), kPromptTitle, kErrorBox);
     }
 }
@@ -194,25 +185,19 @@ void TForm3::FillDates(const protect::ColumnReader& column) {
     const char* date_columns[] = {"web_time", "web_endtime", "web_domaintime", "web_enddomaintime"};
     for (int i = 0; i < 4; ++i) {
         const QStringList pieces = DatePieces(Text(column(date_columns[i])));
-        if (pieces.size() < 3) throw std::runtime_error("a date column without three parts");
+        if (pieces.size() < 3) throw data::DataError("a date column without three parts");
         fields_.dates[i].year->Choose(pieces[0]);
         fields_.dates[i].month->Choose(pieces[1]);
         fields_.dates[i].day->Choose(pieces[2]);
     }
 }
 
-void TForm3::RunSave(const QString& title, const std::function<void(data::TADOQuery&)>& set_statement) {
+void TForm3::RunSave(const QString& title, const std::function<void(data::Register&, const std::string&)>& save) {
     auto& boxes = context_.services.boxes;
-    auto& query = context_.DataModule1.ADOQuery4;
     try {
         // Without a loaded record the fields belong to no record: nothing may be written.
-        if (!loaded_) throw std::runtime_error("no record loaded");
-        query.Close();
-        set_statement(query);
-        query.SetParameter("web_address", Trimmed(fields_.edit[3]));
-        // No row changed: the record is gone. An older register may hold the address twice;
-        // then both rows took the section, as the original engine would write them.
-        if (query.ExecSQL() == 0) throw std::runtime_error("the record is gone");
+        if (!loaded_) throw std::logic_error("no record loaded");
+        save(context_.Records(), Trimmed(fields_.edit[3]));
         boxes.Show("数据修改成功", title, kWarningBox);
     } catch (const std::exception&) {
         boxes.Show("数据修改出错", title, kErrorBox);
@@ -221,41 +206,41 @@ void TForm3::RunSave(const QString& title, const std::function<void(data::TADOQu
 
 void TForm3::SaveSite() {
     const auto& edit = fields_.edit;
-    RunSave("网站资料", [&](data::TADOQuery& query) {
+    RunSave("网站资料", [&](data::Register& records, const std::string& address) {
         const AccountSealer seal = Sealer();
-        query.SetSQL(data::sql::kUpdateSite);
-        query.SetParameter("web_name", Trimmed(edit[2]));
-        query.SetParameter("web_login", Trimmed(edit[4]));
-        query.SetParameter("web_user", seal("web_user", Cp936(edit[5]->text(), true)));
-        query.SetParameter("web_pass", seal("web_pass", Cp936(edit[6]->text(), true)));
-        query.SetParameter("web_ip", Trimmed(edit[7]));
-        query.SetParameter("web_domain", Trimmed(edit[8]));
-        query.SetParameter("web_domainuser", seal("web_domainuser", Cp936(edit[9]->text(), true)));
-        query.SetParameter("web_domainpass", seal("web_domainpass", Cp936(edit[10]->text())));
-        query.SetParameter("web_linkman", Trimmed(edit[11]));
-        query.SetParameter("web_size", Trimmed(edit[12]));
+        records.SaveSection(data::Section::kSite, address,
+                            {{"web_name", Trimmed(edit[2])},
+                             {"web_login", Trimmed(edit[4])},
+                             {"web_user", seal("web_user", Cp936(edit[5]->text(), true))},
+                             {"web_pass", seal("web_pass", Cp936(edit[6]->text(), true))},
+                             {"web_ip", Trimmed(edit[7])},
+                             {"web_domain", Trimmed(edit[8])},
+                             {"web_domainuser", seal("web_domainuser", Cp936(edit[9]->text(), true))},
+                             {"web_domainpass", seal("web_domainpass", Cp936(edit[10]->text()))},
+                             {"web_linkman", Trimmed(edit[11])},
+                             {"web_size", Trimmed(edit[12])}});
     });
 }
 
 void TForm3::SaveDatabase() {
     const auto& edit = fields_.edit;
-    RunSave("数据库资料", [&](data::TADOQuery& query) {
+    RunSave("数据库资料", [&](data::Register& records, const std::string& address) {
         const AccountSealer seal = Sealer();
-        query.SetSQL(data::sql::kUpdateDatabase);
-        query.SetParameter("web_dbname", seal("web_dbname", Cp936(edit[13]->text(), true)));
-        query.SetParameter("web_dbsize", Trimmed(edit[14]));
-        query.SetParameter("web_dbip", seal("web_dbip", Cp936(edit[15]->text(), true)));
-        query.SetParameter("web_dbuser", seal("web_dbuser", Cp936(edit[16]->text(), true)));
-        query.SetParameter("web_dbpass", seal("web_dbpass", Cp936(edit[17]->text(), true)));
-        query.SetParameter("web_dbtype", Trimmed(edit[21]));
+        records.SaveSection(data::Section::kDatabase, address,
+                            {{"web_dbname", seal("web_dbname", Cp936(edit[13]->text(), true))},
+                             {"web_dbsize", Trimmed(edit[14])},
+                             {"web_dbip", seal("web_dbip", Cp936(edit[15]->text(), true))},
+                             {"web_dbuser", seal("web_dbuser", Cp936(edit[16]->text(), true))},
+                             {"web_dbpass", seal("web_dbpass", Cp936(edit[17]->text(), true))},
+                             {"web_dbtype", Trimmed(edit[21])}});
     });
 }
 
 TForm3::AccountSealer TForm3::Sealer() {
-    const std::string_view key = context_.data_key.View();
-    const protect::SecretBytes* register_key = context_.DataModule1.RegisterKey(key, true);
+    const std::string_view key = context_.DataKey().View();
+    const protect::SecretBytes* register_key = context_.Records().Key(key, true);
     // Another data key's register: nothing is written (the save's error box says so).
-    if (!register_key) throw std::runtime_error(data::kKeyDoesNotOpen);
+    if (!register_key) throw data::DataError(data::kKeyDoesNotOpen);
     const std::string address = Trimmed(fields_.edit[3]);
     return [register_key, address](const char* column, std::string value) {
         std::string sealed = protect::SealValue(*register_key, column, address, value);
@@ -269,18 +254,17 @@ void TForm3::SaveDates() {
         context_.services.boxes.Show(*error, "日期资料", kErrorBox);
         return;
     }
-    RunSave("日期资料", [&](data::TADOQuery& query) {
-        data::PrepareDatesSave(query, {DateText(fields_.dates[kSpacePurchase]).toStdString(),
-                                       DateText(fields_.dates[kSpaceExpiry]).toStdString(),
-                                       DateText(fields_.dates[kDomainApplication]).toStdString(),
-                                       DateText(fields_.dates[kDomainExpiry]).toStdString()});
+    RunSave("日期资料", [&](data::Register& records, const std::string& address) {
+        records.SaveDates(address, {DateText(fields_.dates[kSpacePurchase]).toStdString(),
+                                    DateText(fields_.dates[kSpaceExpiry]).toStdString(),
+                                    DateText(fields_.dates[kDomainApplication]).toStdString(),
+                                    DateText(fields_.dates[kDomainExpiry]).toStdString()});
     });
 }
 
 void TForm3::SaveRemark() {
-    RunSave("备注资料", [&](data::TADOQuery& query) {
-        query.SetSQL(data::sql::kUpdateRemark);
-        query.SetParameter("web_remark", fields_.Memo1->toPlainText().toStdString());
+    RunSave("备注资料", [&](data::Register& records, const std::string& address) {
+        records.SaveSection(data::Section::kRemark, address, {{"web_remark", fields_.Memo1->toPlainText().toStdString()}});
     });
 }
 

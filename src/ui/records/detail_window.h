@@ -40,7 +40,8 @@ private:
     void FillFields(const protect::ColumnReader& column, const protect::RevealedAccounts& accounts);
     void FillDates(const protect::ColumnReader& column);
     // Runs a section's update on ADOQuery4; reports under the section's title.
-    void RunSave(const QString& title, const std::function<void(data::TADOQuery&)>& set_statement);
+    // Runs `save` on the register with the record's address, and tells how it went.
+    void RunSave(const QString& title, const std::function<void(data::Register&, const std::string&)>& save);
     // Seals a section's account values (code page 936 bytes) for this record under the register
     // key; throws when the data key does not open it.
     using AccountSealer = std::function<std::string(const char* column, std::string value)>;

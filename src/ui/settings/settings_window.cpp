@@ -9,7 +9,7 @@
 
 #include "data/compaction.h"
 #include "data/register_key_store.h"
-#include "data/catalogue/statements.h"
+#include "data/register.h"
 #include "protect/block_store.h"
 #include "protect/data_key.h"
 #include "protect/keyring.h"
@@ -29,8 +29,6 @@ ChoiceList* MakeDaysList(QWidget* parent, const char* name, QRect geometry) {
     list->setCurrentIndex(2);
     return list;
 }
-
-QString FieldText(data::FieldValue value) { return QString::fromStdString(data::AsString(value)); }
 
 }  // namespace
 
@@ -149,29 +147,18 @@ void TForm5::showEvent(QShowEvent* event) {
 }
 
 void TForm5::LoadLeadTimes() {
-    auto& query = context_.DataModule1.ADOQuery6;
     try {
-        query.Close();
-        query.SetSQL(data::sql::kLeadTimes);
-        query.Open();
-        const bool has_row = query.RecordCount() > 0;
-        ComboBox1->Choose(has_row ? FieldText(query.FieldByName("web_alarm")) : QString());
-        ComboBox2->Choose(has_row ? FieldText(query.FieldByName("domain_alarm")) : QString());
-        query.Close();
+        const std::optional<data::LeadTimes> lead_times = context_.Records().ReadLeadTimes();
+        ComboBox1->Choose(lead_times ? QString::fromStdString(lead_times->space) : QString());
+        ComboBox2->Choose(lead_times ? QString::fromStdString(lead_times->domain) : QString());
     } catch (const std::exception&) {
-        query.Close();
         context_.services.boxes.Show("数据查询失败", kPromptTitle, kErrorBox);
     }
 }
 
 void TForm5::SaveLeadTimes() {
-    auto& query = context_.DataModule1.ADOQuery6;
     try {
-        query.Close();
-        query.SetSQL(data::sql::kStoreLeadTimes);
-        query.SetParameter("web_alarm", ComboBox1->currentText().toStdString());
-        query.SetParameter("domain_alarm", ComboBox2->currentText().toStdString());
-        query.ExecSQL();
+        context_.Records().StoreLeadTimes(ComboBox1->currentText().toStdString(), ComboBox2->currentText().toStdString());
         context_.services.boxes.Show("数据修改成功", kPromptTitle, kWarningBox);
     } catch (const std::exception&) {
         context_.services.boxes.Show("数据修改失败", kPromptTitle, kErrorBox);
@@ -180,7 +167,7 @@ void TForm5::SaveLeadTimes() {
 
 void TForm5::Compact() {
     // Our own connection must not hold the file; the next query opens it again.
-    context_.DataModule1.ADOConnection1.Close();
+    context_.Records().Module().ADOConnection1.Close();
     if (data::CompactDatabase(context_.ProgramFolderBytes()))
         context_.services.boxes.Show("压缩数据库成功", kPromptTitle, kWarningBox);
     else
@@ -190,7 +177,7 @@ void TForm5::Compact() {
 void TForm5::ChangeDataKey() {
     auto& boxes = context_.services.boxes;
     try {
-        const std::string_view current_key = context_.data_key.View();
+        const std::string_view current_key = context_.DataKey().View();
         if (Cp936(Edit1->text()) != current_key) {
             boxes.Show("原始密钥输入有错", kPromptTitle, kErrorBox);
             return;
@@ -206,7 +193,7 @@ void TForm5::ChangeDataKey() {
         // The register key is wrapped under the new key together with the carrier's write, so
         // every record stays readable after the restart.
         const std::string new_key = Cp936(Edit3->text());
-        const bool stored = data::ChangeDataKey(context_.DataModule1.ADOConnection1, current_key, new_key, [&] {
+        const bool stored = data::ChangeDataKey(context_.Records().Module().ADOConnection1, current_key, new_key, [&] {
             return protect::StoreDataKey(context_.ProgramFile(""), context_.TransferFile(protect::kKeyStoreTransfer).parent_path(),
                                          new_key, key_in_keyring_);
         });

@@ -103,7 +103,7 @@ TEST_F(WriteFaults, AListImportFailsWholeOrSucceedsWhole) {
         for (int i = 0; i < rows; ++i)
             list += std::to_string(500000 + i) + ",new" + std::to_string(i) + ".com," +
                     "2010-1-1,2011-1-1,2010-1-1,2011-1-1," + std::string(static_cast<std::size_t>(remark), 'r') + "\n";
-        EveryCallFails([&] { data::ImportList(module_, list, "", {}); },
+        EveryCallFails([&] { data::ImportList(register_, list, "", {}); },
                        [this] {
                            module_.ADOQuery4.SetSQL("delete from t_webinfo where web_id like '50%'");
                            module_.ADOQuery4.ExecSQL();

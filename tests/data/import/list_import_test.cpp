@@ -80,7 +80,7 @@ TEST(ListFile, ALargeListIsReadInChunksWithoutLosingACharacterOrKeepingSurplusCe
 class ListImport : public test::RegisterTest {
 protected:
     ListImportResult Import(const std::string& rows, ListImportOptions options = {}) {
-        return ImportList(module_, kHeadings + ",后台密码,域名用户\n" + rows, kKey, options);
+        return ImportList(register_, kHeadings + ",后台密码,域名用户\n" + rows, kKey, options);
     }
     int Records() { return std::stoi(Scalar("select count(*) from t_webinfo")); }
     const std::string kKey = text::ToCp936("密钥");
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(ListImport, TheTemplateTheDatesPeopleWriteAndRefusalsThatSayWhy) {
     // The template's headings are all accepted, and its example row goes in.
-    const ListImportResult from_template = ImportList(module_, ListTemplate(), kKey, {.dry_run = true});
+    const ListImportResult from_template = ImportList(register_, ListTemplate(), kKey, {.dry_run = true});
     EXPECT_EQ(from_template.accepted, 1u);
     EXPECT_TRUE(from_template.refused.empty());
 

@@ -159,7 +159,7 @@ TEST_F(CheckWindowTest, FillsAsAnswersArriveStopsAndWritesADateOnlyWithTheUsersW
     EXPECT_NE(exported->find(text::ToCp936("注册局到期日期")), std::string::npos);
     EXPECT_NE(exported->find(text::ToCp936("已停止")), std::string::npos);
 
-    auto& list = context_->DataModule1.ADOQuery1;
+    auto& list = context_->Records().MainList();
     ASSERT_TRUE(list.Active());
     EXPECT_EQ(data::AsString(list.Value(0, list.Rows().ColumnIndex("web_enddomaintime"))), "2028-5-1");
     EXPECT_EQ(data::AsString(list.Value(1, list.Rows().ColumnIndex("web_enddomaintime"))), "2027-5-1");

@@ -108,7 +108,7 @@ TEST_F(ExpiryWindow, SearchUsesItsOwnFailureText) {
     EXPECT_EQ(boxes_.LastText(), "查询失败");
     Type(expiry(), "Edit2", "2011-3-15");
     Click(expiry(), "BitBtn10");
-    EXPECT_EQ(module_->ADOQuery5.RecNo(), 1);
+    EXPECT_EQ(workspace_->Records().Module().ADOQuery5.RecNo(), 1);
 }
 
 TEST_F(ExpiryWindow, ADetailOpenedHereRefreshesThisListAndClosingBringsTheMainWindowBack) {

@@ -148,7 +148,7 @@ TEST_F(LoginWindow, QuitEndsTheApplicationAndCloseIsRefused) {
     EXPECT_TRUE(login()->isVisible());
     Click(login(), "BitBtn5");
     EXPECT_EQ(end_requests_, 1);
-    EXPECT_FALSE(module_->ADOConnection1.Connected());
+    EXPECT_FALSE(workspace_->Records().Module().ADOConnection1.Connected());
 }
 
 }  // namespace

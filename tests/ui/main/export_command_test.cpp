@@ -35,10 +35,10 @@ TEST_F(ExportCommandTest, TheExportTakesTheGridAsShownAndKeepsItsCurrentRecord) 
     grid.resize(800, 400);
     grid.setColumnWidth(1, 300);  // the user widened the name column
     grid.selectRow(2);
-    ASSERT_EQ(context_->DataModule1.ADOQuery1.RecNo(), 2);
+    ASSERT_EQ(context_->Records().MainList().RecNo(), 2);
     Answer(In("shown.htm"), 3);
     Click(main(), "BitBtn7");
-    EXPECT_EQ(context_->DataModule1.ADOQuery1.RecNo(), 2);
+    EXPECT_EQ(context_->Records().MainList().RecNo(), 2);
     EXPECT_NE(test::ReadFile(private_ / "shown.htm").find("<TD WIDTH=300"), std::string::npos);
 }
 

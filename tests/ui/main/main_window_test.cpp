@@ -114,7 +114,7 @@ TEST_F(MainWindow, FirstShowLoadsTheDataKeyOnceAndShowsTheBanner) {
     ASSERT_TRUE(protect::StoreValue(text::ToCp936("钥匙abc"), program_ / "sk.exe", private_ / "s.txt"));
     LogIn();
     EXPECT_TRUE(boxes_.shown.empty());
-    EXPECT_EQ(context_->data_key.View(), text::ToCp936("钥匙abc"));
+    EXPECT_EQ(context_->DataKey().View(), text::ToCp936("钥匙abc"));
     EXPECT_TRUE(windows_->Form8()->isVisible());
     EXPECT_EQ(main()->trayIcon()->toolTip(), "双击显示主界面");
     EXPECT_EQ(main()->windowTitle(), "Sitora V1.0");
@@ -125,7 +125,7 @@ TEST_F(MainWindow, FirstShowLoadsTheDataKeyOnceAndShowsTheBanner) {
     Click(main(), "BitBtn1");
     main()->hide();
     main()->show();
-    EXPECT_TRUE(module_->ADOQuery1.Active());
+    EXPECT_TRUE(workspace_->Records().Module().ADOQuery1.Active());
 }
 
 TEST_F(MainWindow, WithoutAKeyEveryShowRepeatsTheFirstShow) {
@@ -133,8 +133,8 @@ TEST_F(MainWindow, WithoutAKeyEveryShowRepeatsTheFirstShow) {
     Click(main(), "BitBtn1");
     main()->hide();
     main()->show();
-    EXPECT_FALSE(module_->ADOQuery1.Active());  // the connection was set up again
-    EXPECT_EQ(context_->data_key.View(), "");
+    EXPECT_FALSE(workspace_->Records().Module().ADOQuery1.Active());  // the connection was set up again
+    EXPECT_EQ(context_->DataKey().View(), "");
 }
 
 TEST_F(MainWindow, ListRefreshOnEmptyAndFilledTables) {
@@ -230,7 +230,7 @@ TEST_F(MainWindow, CloseHidesMainAndBannerAndTheIconMenuBringsThemBack) {
     EXPECT_FALSE(main()->close());
     EXPECT_FALSE(main()->isVisible());
     EXPECT_FALSE(windows_->Form8()->isVisible());
-    EXPECT_TRUE(module_->ADOConnection1.Connected());
+    EXPECT_TRUE(workspace_->Records().Module().ADOConnection1.Connected());
 
     Trigger(main(), "N1");
     EXPECT_TRUE(main()->isVisible());

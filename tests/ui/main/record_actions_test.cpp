@@ -91,7 +91,7 @@ TEST_F(RecordActions, AfterACompactionByAnotherProcessTheWindowDeletesAndListsTh
 TEST_F(RecordActions, AFailedDeleteInTheMiddleStopsThereAndSaysSo) {
     // The list's connection is opened again through the fault-injecting file layer.
     data::UseFaultInjectingFileLayer();
-    module_->ADOConnection1.Close();
+    workspace_->Records().Module().ADOConnection1.Close();
     Click(main(), "BitBtn1");
     Select({4});
     files::InjectFaultForTesting(1'000'000, EIO);
@@ -117,7 +117,7 @@ TEST_F(RecordActions, TheKeyboardMovesTheCurrentRowAndNeverSelects) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(&grid, &press);
     }
-    EXPECT_EQ(context_->DataModule1.ADOQuery1.RecNo(), 2);
+    EXPECT_EQ(context_->Records().MainList().RecNo(), 2);
     auto rows = grid.SelectedRows();
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (std::vector<int>{0, 3}));

@@ -35,7 +35,7 @@ protected:
         Find<QComboBox>(main(), "ComboBox1")->setCurrentText(type);
         Type(main(), "Edit1", keyword);
         Click(main(), "BitBtn10");
-        return module_->ADOQuery1.RecNo();
+        return workspace_->Records().Module().ADOQuery1.RecNo();
     }
 };
 
@@ -79,7 +79,7 @@ TEST_F(SearchBarTest, SearchingNeverMovesTheRememberedAddressesOrReloads) {
     Click(main(), "BitBtn5");
     ASSERT_EQ(urls_.opened.size(), 1u);
     EXPECT_EQ(urls_.opened[0], "1.com");
-    EXPECT_EQ(module_->ADOQuery1.RecordCount(), 4);
+    EXPECT_EQ(workspace_->Records().Module().ADOQuery1.RecordCount(), 4);
     Click(main(), "BitBtn11");
     EXPECT_FALSE(Find<QWidget>(main(), "Panel2")->isVisible());
     Click(main(), "BitBtn9");

@@ -56,7 +56,7 @@ TEST_F(HostileFiles, ALostRegisterIsRecoveredFromItsBackupAtTheFirstShow) {
     LogIn();
     EXPECT_TRUE(boxes_.shown.empty());
     EXPECT_EQ(end_requests_, 0);
-    EXPECT_TRUE(module_->ADOConnection1.Connected());
+    EXPECT_TRUE(workspace_->Records().Module().ADOConnection1.Connected());
     EXPECT_FALSE(std::filesystem::exists(program_ / "tempdb.mdb"));
 }
 
@@ -78,7 +78,7 @@ TEST_F(HostileFiles, CarriersWithLyingTrailersLoadNothing) {
     test::WriteFile(program_ / "key.exe", std::string("MZ\x90\x00garbage\xFF\xFF\xFF\x7F", 15));
     test::WriteFile(program_ / "sk.exe", std::string("\x03\x00\x00\x00", 4));
     LogIn();  // the empty password logs in: no value could be loaded
-    EXPECT_EQ(context_->data_key.View(), "");
+    EXPECT_EQ(context_->DataKey().View(), "");
     EXPECT_TRUE(boxes_.shown.empty());
     EXPECT_EQ(test::ReadFile(program_ / "key.exe").size(), 15u);
 }
@@ -105,7 +105,7 @@ TEST_F(HostileFiles, AFullPrivateFolderRefusesTheLoginAndNeverLoadsAnEmptyKey) {
     files::ClearFaultsForTesting();
     EXPECT_TRUE(boxes_.LastText().startsWith("数据库接连失败"));
     EXPECT_EQ(end_requests_, 1);
-    EXPECT_EQ(context_->data_key.View(), "");
+    EXPECT_EQ(context_->DataKey().View(), "");
 }
 
 TEST_F(HostileFiles, AFailedCarrierWriteShowsNothingAndTheOldValuesStillWork) {
@@ -129,7 +129,7 @@ TEST_F(HostileFiles, AFailedCarrierWriteShowsNothingAndTheOldValuesStillWork) {
 
     Type(login, "Edit1", "oldpass1");
     Click(login, "BitBtn1");
-    ASSERT_EQ(context_->data_key.View(), "oldkey12");
+    ASSERT_EQ(context_->DataKey().View(), "oldkey12");
     windows_->Form5()->show();
     Type(windows_->Form5(), "Edit1", "oldkey12");
     Type(windows_->Form5(), "Edit2", "newkey12");
@@ -149,7 +149,7 @@ TEST_F(HostileFiles, AReadOnlyProgramFolderRefusesEveryWriteWithItsMessage) {
     data::UseFaultInjectingFileLayer();
     LogIn();
     const std::string before = test::ReadFile(program_ / "db.mdb");
-    module_->ADOConnection1.Close();
+    workspace_->Records().Module().ADOConnection1.Close();
     files::InjectFaultForTesting(1, EROFS, true);
     Click(windows_->Form1(), "BitBtn2");
     Type(windows_->Form2(), "Edit1", "123456");
@@ -243,7 +243,7 @@ TEST_F(HostileInput, AFailingDiskShowsTheFailureNeverTheSuccess) {
         EXPECT_EQ(boxes_.LastText() == "数据库添加成功", stored) << call;
         EXPECT_TRUE(boxes_.LastText() == "数据库添加成功" || boxes_.LastText() == "数据添加失败") << call;
         successes += stored;
-        module_->ADOConnection1.Close();
+        workspace_->Records().Module().ADOConnection1.Close();
     }
     EXPECT_GT(successes, 0);
 }

@@ -88,7 +88,7 @@ TEST_F(SettingsWindow, CompactionKeepsEveryRecordAndReconnectsOnTheNextQuery) {
     settings()->show();
     Click(settings(), "BitBtn3");
     EXPECT_EQ(boxes_.LastText(), "压缩数据库成功");
-    EXPECT_FALSE(module_->ADOQuery1.Active());
+    EXPECT_FALSE(workspace_->Records().Module().ADOQuery1.Active());
     EXPECT_FALSE(std::filesystem::exists(program_ / "tempdb.mdb"));
     Click(windows_->Form1(), "BitBtn1");
     EXPECT_EQ(Text(windows_->Form1(), "Label3"), "20");
@@ -125,12 +125,12 @@ TEST_F(SettingsWindow, ASuccessfulKeyChangeEndsTheProgramAndTheNextStartLoadsThe
     EXPECT_EQ(boxes_.LastText(), "密钥修改成功,请重启本软件！");
     EXPECT_EQ(end_requests_, 1);
     EXPECT_FALSE(windows_->Form1()->trayIcon()->isVisible());
-    EXPECT_EQ(context_->data_key.View(), "");  // unchanged until the end
+    EXPECT_EQ(context_->DataKey().View(), "");  // unchanged until the end
     EXPECT_EQ(protect::LoadDataKey(program_.path(), private_.path()), text::ToCp936("新密钥"));
 
     windows_.reset();
     LogIn();
-    EXPECT_EQ(context_->data_key.View(), text::ToCp936("新密钥"));
+    EXPECT_EQ(context_->DataKey().View(), text::ToCp936("新密钥"));
     // The change wrapped the register key anew: the record opens under the new key only.
     EXPECT_EQ(OpenedAccount("web_pass", "k.com", "新密钥"), "pw");
     EXPECT_EQ(OpenedAccount("web_pass", "k.com", ""), "<refused>");

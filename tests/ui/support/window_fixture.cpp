@@ -20,14 +20,14 @@ void WindowTest::SetUp() {
 void WindowTest::TearDown() {
     windows_.reset();
     context_.reset();
-    module_.reset();
+    workspace_.reset();
     text::SetClockForTesting({});
 }
 
 void WindowTest::StartWindows() {
-    module_ = std::make_unique<data::TDataModule1>();
+    workspace_ = std::make_unique<data::Workspace>(program_.ProgramFolder());
     context_ = std::make_unique<ui::AppContext>(ui::AppContext{
-        QString::fromStdString(program_.ProgramFolder()), private_.path(), *module_, {boxes_, save_, urls_, open_},
+        QString::fromStdString(program_.ProgramFolder()), private_.path(), *workspace_, {boxes_, save_, urls_, open_},
         [this] { ++end_requests_; }, true});
     windows_ = std::make_unique<ui::WindowSet>(*context_);
 }

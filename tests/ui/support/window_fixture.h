@@ -51,7 +51,7 @@ protected:
     ScriptedOpenDialog open_;
     RecordingUrlOpener urls_;
     int end_requests_ = 0;
-    std::unique_ptr<data::TDataModule1> module_;
+    std::unique_ptr<data::Workspace> workspace_;
     std::unique_ptr<ui::AppContext> context_;
     std::unique_ptr<ui::WindowSet> windows_;
 };

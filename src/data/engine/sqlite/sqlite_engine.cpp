@@ -28,6 +28,7 @@ void Exec(sqlite3* db, const char* sql) {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     const std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) throw NotARegister(text);
     if (rc != SQLITE_OK) throw DataError(text);
 }
 

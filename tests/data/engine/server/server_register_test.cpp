@@ -179,13 +179,14 @@ TEST_F(ServerRegister, AnImportTheServerRefusesHalfwayLeavesNothingAndTheNextGoe
         rows += std::to_string(100000 + i) + ",s" + std::to_string(i) + ".com," + (i == 900 ? "bad" : "ok") +
                 ",2010-1-1,2011-1-1,2010-1-1,2011-1-1\n";
     data::ServerConnection(Uri()).Run("ALTER TABLE t_webinfo ADD CONSTRAINT no_bad CHECK (web_name <> 'bad')");
-    TDataModule1 module;
-    module.SetUpConnection(folder_.ProgramFolder());
-    EXPECT_THROW(data::ImportList(module, rows, "key", {}), data::DataError);
+    data::Register records;
+    records.Open(folder_.ProgramFolder());
+    TDataModule1& module = records.Module();
+    EXPECT_THROW(data::ImportList(records, rows, "key", {}), data::DataError);
     module.ADOQuery1.Open();
     EXPECT_EQ(module.ADOQuery1.RecordCount(), 0);
     data::ServerConnection(Uri()).Run("ALTER TABLE t_webinfo DROP CONSTRAINT no_bad");
-    EXPECT_EQ(data::ImportList(module, rows, "key", {}).accepted, 1200u);
+    EXPECT_EQ(data::ImportList(records, rows, "key", {}).accepted, 1200u);
     module.ADOQuery1.Open();
     EXPECT_EQ(module.ADOQuery1.RecordCount(), 1200);
 }
