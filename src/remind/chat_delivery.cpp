@@ -22,7 +22,7 @@ std::size_t KeepAnswer(char* data, std::size_t size, std::size_t count, void* an
 // The robots answer 200 with an error code of their own: {"errcode":310000,"errmsg":"..."}
 // (DingTalk, WeCom) or {"code":19021,"msg":"..."} (Feishu). Nothing when it says success or
 // says nothing of it.
-std::optional<std::string> RobotError(const std::string& answer) {
+std::optional<SendFailure> RobotError(const std::string& answer) {
     for (const char* key : {"\"errcode\"", "\"code\"", "\"StatusCode\""}) {
         std::size_t at = answer.find(key);
         if (at == std::string::npos) continue;
@@ -32,7 +32,8 @@ std::optional<std::string> RobotError(const std::string& answer) {
         while (at < answer.size() && answer[at] == ' ') ++at;
         long code = 0;
         const auto [end, error] = std::from_chars(answer.data() + at, answer.data() + answer.size(), code);
-        if (error == std::errc() && code != 0) return "服务返回错误：" + answer.substr(0, 300);
+        if (error == std::errc() && code != 0)
+            return SendFailure{SendFailure::Kind::kServiceError, 0, answer.substr(0, 300)};
         return std::nullopt;
     }
     return std::nullopt;
@@ -40,15 +41,21 @@ std::optional<std::string> RobotError(const std::string& answer) {
 
 }  // namespace
 
+SendFailure TransferFailure(int curl_code, const char* detail) {
+    const auto code = static_cast<CURLcode>(curl_code);
+    return {code == CURLE_OPERATION_TIMEDOUT ? SendFailure::Kind::kNoAnswer : SendFailure::Kind::kNotSent, curl_code,
+            detail && *detail ? detail : curl_easy_strerror(code)};
+}
+
 void InitialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::optional<std::string> PostChatRequest(const ChatRequest& request, long timeout_ms) {
+std::optional<SendFailure> PostChatRequest(const ChatRequest& request, long timeout_ms) {
     InitialiseCurlOnce();
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return "无法发送（libcurl）";
+    if (!curl) return SendFailure{SendFailure::Kind::kNotSent, CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT)};
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers, curl_slist_free_all);
     std::string answer;
@@ -67,11 +74,10 @@ std::optional<std::string> PostChatRequest(const ChatRequest& request, long time
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
     const CURLcode rc = curl_easy_perform(handle);
-    if (rc != CURLE_OK) return std::string(rc == CURLE_OPERATION_TIMEDOUT ? "没有应答（超时）：" : "发送失败：") +
-                              (*error ? error : curl_easy_strerror(rc));
+    if (rc != CURLE_OK) return TransferFailure(rc, error);
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) return "HTTP " + std::to_string(status);
+    if (status < 200 || status > 299) return SendFailure{SendFailure::Kind::kHttpStatus, static_cast<int>(status), {}};
     return RobotError(answer);
 }
 

@@ -20,12 +20,13 @@ struct MessageUnref {
 
 }  // namespace
 
-std::optional<std::uint32_t> NotifyDesktop(const ReminderText& text, std::uint32_t replaces, std::string& why) {
+std::optional<std::uint32_t> NotifyDesktop(const ReminderText& text, std::uint32_t replaces,
+                                           std::optional<SendFailure>& why) {
     sd_bus* opened = nullptr;
     // The user's bus from DBUS_SESSION_BUS_ADDRESS or $XDG_RUNTIME_DIR/bus: never an X11
     // autolaunch, which fails under cron.
     if (sd_bus_open_user(&opened) < 0) {
-        why = "没有会话总线";
+        why = SendFailure{SendFailure::Kind::kNoSessionBus, 0, {}};
         return std::nullopt;
     }
     const std::unique_ptr<sd_bus, BusCloser> bus(opened);
@@ -40,7 +41,7 @@ std::optional<std::uint32_t> NotifyDesktop(const ReminderText& text, std::uint32
     const std::unique_ptr<sd_bus_message, MessageUnref> kept(reply);
     std::uint32_t id = 0;
     if (rc < 0 || sd_bus_message_read(reply, "u", &id) < 0) {
-        why = std::string("没有通知服务") + (error.message ? std::string("：") + error.message : "");
+        why = SendFailure{SendFailure::Kind::kNoNotifier, 0, error.name ? error.name : ""};
         sd_bus_error_free(&error);
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "remind/send_failure.h"
 #include "remind/reminder_text.h"
 
 namespace sitora::remind {
@@ -17,6 +18,7 @@ inline constexpr const char* kDesktopEntry = "org.sitora.Sitora";
 
 // The notification's id; nothing when no session bus is reachable (cron without a desktop) or
 // no notification service answers within a few seconds, with the reason in `why`.
-std::optional<std::uint32_t> NotifyDesktop(const ReminderText& text, std::uint32_t replaces, std::string& why);
+std::optional<std::uint32_t> NotifyDesktop(const ReminderText& text, std::uint32_t replaces,
+                                           std::optional<SendFailure>& why);
 
 }  // namespace sitora::remind

@@ -119,10 +119,10 @@ std::string MailMessage(const ChatTarget& target, const ReminderText& text, std:
            Wrapped(Base64(crlf_body));
 }
 
-std::optional<std::string> SendMail(const ChatTarget& target, const std::string& message, long timeout_ms) {
+std::optional<SendFailure> SendMail(const ChatTarget& target, const std::string& message, long timeout_ms) {
     InitialiseCurlOnce();
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return "无法发送（libcurl）";
+    if (!curl) return TransferFailure(CURLE_FAILED_INIT, nullptr);
     curl_slist* recipients = nullptr;
     for (const std::string& recipient : target.to) recipients = curl_slist_append(recipients, ("<" + recipient + ">").c_str());
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipient_list(recipients, curl_slist_free_all);
@@ -147,10 +147,10 @@ std::optional<std::string> SendMail(const ChatTarget& target, const std::string&
     if (rc == CURLE_OK) return std::nullopt;
     long reply = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply);
-    std::string why = rc == CURLE_OPERATION_TIMEDOUT ? "没有应答（超时）：" : "发送失败：";
-    why += *error ? error : curl_easy_strerror(rc);
-    if (reply) why += "（服务器应答 " + std::to_string(reply) + "）";
-    return WithoutPassword(why, target.url);
+    SendFailure failure = TransferFailure(rc, error);
+    failure.detail = WithoutPassword(failure.detail, target.url);
+    failure.server_reply = static_cast<int>(reply);
+    return failure;
 }
 
 }  // namespace sitora::remind

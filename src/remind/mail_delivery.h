@@ -17,7 +17,7 @@ std::string MailMessage(const ChatTarget& target, const ReminderText& text, std:
 
 // Nothing when the server took the message for every recipient; otherwise why not. smtp:// to a
 // host other than 127.0.0.1 or ::1 requires STARTTLS; smtps:// is TLS from the start.
-std::optional<std::string> SendMail(const ChatTarget& target, const std::string& message,
+std::optional<SendFailure> SendMail(const ChatTarget& target, const std::string& message,
                                     long timeout_ms = kChatTimeoutMs);
 
 }  // namespace sitora::remind

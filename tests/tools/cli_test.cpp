@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <regex>
 
 #include "data/record_entry.h"
 #include "data/data_module.h"
@@ -280,6 +282,70 @@ TEST_F(CliTest, FaultsOfOutsideFilesAreSaidInTheUsersLanguageOnly) {
     EXPECT_NE(list_chinese.err.find("未写入任何内容"), std::string::npos) << list_chinese.err;
 }
 
+// Every failure the command line reports is said in the user's language alone: English under
+// C.UTF-8 with no Chinese, Chinese under zh_CN.UTF-8 with no English sentence (file names,
+// options and outside words such as a service's answer aside).
+TEST_F(CliTest, EveryFailureIsSaidInTheUsersLanguageOnly) {
+    if (OnServer()) GTEST_SKIP() << "the file register's faults";
+    Add("100001", "2011-1-1", "2011-1-1");
+    const std::string list = (runtime_ / "list.csv").string();
+    std::string duplicates = "web_id,web_address,web_time,web_endtime,web_domaintime,web_enddomaintime\n";
+    for (int i = 0; i < 5; ++i) duplicates += "10000" + std::to_string(i + 2) + ",100001.com,2011-1-1,2011-1-1,2011-1-1,2011-1-1\n";
+    struct Case {
+        std::string args;
+        std::function<void()> prepare;
+    };
+    const auto notify = [this](const std::string& text) {
+        return [this, text] {
+            WriteFile(program_ / "notify.conf", text);
+            chmod((program_ / "notify.conf").c_str(), 0600);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"frob", {}},
+        {"compact --bogus", {}},
+        {"due --as-of 2027-13-45", {}},
+        {"show nowhere.example", {}},
+        {"export --list main --format zzz --out x.zzz", {}},
+        {"export --list other --format csv --out x.csv", {}},
+        {"import /nonexistent/list.csv", {}},
+        {"import '" + list + "'", [&] { WriteFile(list, "web_id,web_address\n100009,a.example\n"); }},
+        {"import '" + list + "'", [&] { WriteFile(list, duplicates); }},
+        {"import '" + list + "'", [&] { WriteFile(list, "web_id,web_address,web_time,web_endtime,web_domaintime,web_enddomaintime\n100009,b.example,27-1-1,2011-1-1,2011-1-1,2011-1-1\n"); }},
+        {"due --notify", [&] { WriteFile(program_ / "notify.conf", "days 30\n"); chmod((program_ / "notify.conf").c_str(), 0644); }},
+        {"due --notify", notify("chat https://example.net/hook\n")},
+        {"due --notify", notify("days 0\n")},
+        {"due --notify", notify("webhook http://127.0.0.1:9/hook\n")},
+        {"check", [&] { std::filesystem::remove(program_ / "notify.conf"); WriteFile(program_ / "check.conf", "bogus\n"); }},
+        {"list", [&] { std::filesystem::remove(program_ / "check.conf"); std::filesystem::rename(program_ / "db.mdb", runtime_ / "db.mdb"); }},
+        {"list", [&] { WriteFile(program_ / "db.mdb", std::string(5000, 'Z')); }},
+        {"list", [&] { std::filesystem::rename(runtime_ / "db.mdb", program_ / "db.mdb"); protect::StoreValue("secret", program_ / "key.exe", runtime_ / "p.txt"); }},
+    };
+    const auto has_chinese = [](const std::string& text) {
+        return text.find("\xe7") != std::string::npos || text.find("\xe6") != std::string::npos ||
+               text.find("\xe5") != std::string::npos || text.find("\xe4") != std::string::npos;
+    };
+    // Three English words in a row make a sentence.
+    const std::regex english_sentence("[A-Za-z]{2,} [a-z]{2,} [a-z]{2,}");
+    for (const Case& each : cases) {
+        if (each.prepare) each.prepare();
+        const CliRun english = Cli(each.args);
+        const CliRun chinese = Cli(each.args, "", "zh_CN.UTF-8");
+        EXPECT_NE(english.exit_code, 0) << each.args;
+        EXPECT_EQ(chinese.exit_code, english.exit_code) << each.args;
+        EXPECT_FALSE(english.err.empty()) << each.args;
+        EXPECT_FALSE(has_chinese(english.err)) << each.args << "\n" << english.err;
+        EXPECT_TRUE(has_chinese(chinese.err)) << each.args << "\n" << chinese.err;
+        std::smatch sentence;
+        EXPECT_FALSE(std::regex_search(chinese.err, sentence, english_sentence))
+            << each.args << ": \"" << sentence.str() << "\" in\n" << chinese.err;
+    }
+    // A reason many rows share is told once with their lines.
+    WriteFile(list, duplicates);
+    EXPECT_NE(Cli("import '" + list + "'", "secret").err.find("lines 2–6 (5 in all): the register holds the address 100001.com"),
+              std::string::npos);
+}
+
 TEST_F(CliTest, CompactGivesTheWindowsMessagesAndNewFilesAreTheOwnersOnly) {
     Add("100001", "2011-1-1", "2011-1-1");
     CliRun run = Cli("compact", "", "zh_CN.UTF-8");
@@ -364,7 +430,7 @@ TEST_F(CliTest, ExportedListsImportIntoAnEmptyRegisterAsTheSameList) {
         // The same rows again: every one refused, nothing written.
         const CliRun again = Cli("import '" + file + "'");
         EXPECT_EQ(again.exit_code, 2);
-        EXPECT_NE(again.err.find(":2: 此网站地址已经存在"), std::string::npos) << again.err;
+        EXPECT_NE(again.err.find(":2: the register holds the address"), std::string::npos) << again.err;
         EXPECT_EQ(Cli("import '" + file + "' --skip-refused").exit_code, 1);
         EXPECT_EQ(MainListOf(Cli("list").out), list);
     }

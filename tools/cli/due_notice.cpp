@@ -53,7 +53,30 @@ std::string ConfigFaultText(const remind::ConfigError& fault) {
     return Fill(Tr("%s line %s: %s"), {fault.file, std::to_string(fault.line), what});
 }
 
-std::optional<std::string> Deliver(const remind::ChatTarget& target, const remind::ReminderText& text) {
+// Why a reminder did not get through, in the user's words. libcurl words its failures in English
+// only: a Chinese reader gets its code.
+std::string SendFailureText(const remind::SendFailure& failure) {
+    using Kind = remind::SendFailure::Kind;
+    std::string text;
+    switch (failure.kind) {
+    case Kind::kNoAnswer: text = Tr("no answer in time"); break;
+    case Kind::kNotSent:
+        text = ReadsChinese() ? Fill(Tr("not sent (libcurl error %s)"), {std::to_string(failure.code)})
+                              : Fill("not sent: %s", {failure.detail});
+        break;
+    case Kind::kHttpStatus: text = Fill(Tr("the service answered HTTP %s"), {std::to_string(failure.code)}); break;
+    case Kind::kServiceError: text = Fill(Tr("the service refused it: %s"), {failure.detail}); break;
+    case Kind::kNoSessionBus: text = Tr("no session bus"); break;
+    case Kind::kNoNotifier:
+        text = failure.detail.empty() ? Tr("no notification service")
+                                      : Fill(Tr("no notification service (%s)"), {failure.detail});
+        break;
+    }
+    if (failure.server_reply) text += Fill(Tr(" (the server's reply %s)"), {std::to_string(failure.server_reply)});
+    return text;
+}
+
+std::optional<remind::SendFailure> Deliver(const remind::ChatTarget& target, const remind::ReminderText& text) {
     if (target.service == remind::ChatService::kEmail)
         return remind::SendMail(target, remind::MailMessage(target, text, NowMs() / 1000));
     return remind::PostChatRequest(remind::BuildChatRequest(target, text, NowMs()));
@@ -82,7 +105,7 @@ int SendDueNotice(const std::string& program_folder, const remind::NotifyConfig&
                   << "\n";
     int exit_code = 0;
     bool told_somewhere = false;  // reached now, or already told today
-    std::string why;
+    std::optional<remind::SendFailure> why;
     const remind::Telling desktop = remind::TellChannel(
         log, register_id, remind::kDesktopChannel, now, today,
         [&](const remind::ReminderText& text, std::uint32_t replaces) {
@@ -98,7 +121,7 @@ int SendDueNotice(const std::string& program_folder, const remind::NotifyConfig&
                 if (failure) {
                     std::cerr << "sitora-cli: "
                               << Fill(Tr("%s line %s (%s): %s"), {remind::kNotifyConfigFile, std::to_string(target.line),
-                                                                  remind::ServiceName(target.service), *failure})
+                                                                  remind::ServiceName(target.service), SendFailureText(*failure)})
                               << "\n";
                     exit_code = 2;
                 }
@@ -112,7 +135,7 @@ int SendDueNotice(const std::string& program_folder, const remind::NotifyConfig&
         std::cerr << "sitora-cli: "
                   << Fill(config.targets.empty() ? Tr("the reminder reached nobody: %s; notify.conf names no chat either")
                                                  : Tr("the reminder reached nobody: %s"),
-                          {why})
+                          {why ? SendFailureText(*why) : std::string()})
                   << "\n";
         return 2;
     }

@@ -49,6 +49,56 @@ std::string FaultText(const data::DataError& error) {
     return list_fault && ReadsChinese() ? data::ListFaultText(*list_fault) : std::string(error.what());
 }
 
+// The date columns as the import's refusals name them.
+std::string DateCaption(const std::string& column) {
+    if (column == "web_time") return Tr("space purchase date");
+    if (column == "web_endtime") return Tr("space expiry date");
+    if (column == "web_domaintime") return Tr("domain application date");
+    return Tr("domain expiry date");
+}
+
+// Why a row is refused, in the user's words.
+std::string RefusalText(const data::RowRefusal& refusal) {
+    using Kind = data::RowRefusal::Kind;
+    const std::string line = std::to_string(refusal.same_as_line);
+    switch (refusal.kind) {
+    case Kind::kNumberTooShort: return Tr("the number is empty or shorter than 6 bytes");
+    case Kind::kAddressExists:
+        return refusal.same_as_line ? Fill(Tr("the address is that of line %s"), {line})
+                                    : Fill(Tr("the register holds the address %s already"), {refusal.value});
+    case Kind::kNumberExists:
+        return refusal.same_as_line ? Fill(Tr("the number is that of line %s"), {line})
+                                    : Fill(Tr("the register holds the number %s already"), {refusal.value});
+    case Kind::kBadDate: return Fill(Tr("no valid date: %s \"%s\""), {DateCaption(refusal.column), refusal.value});
+    case Kind::kShortYear:
+        return Fill(Tr("no valid date: %s \"%s\" (write the year with four digits)"), {DateCaption(refusal.column), refusal.value});
+    case Kind::kSpaceDatesOutOfOrder: return Tr("the space runs out before it was bought");
+    case Kind::kDomainDatesOutOfOrder: return Tr("the domain runs out before it was applied for");
+    case Kind::kSurplusCells: return Tr("more cells than headings");
+    case Kind::kOversizedCell: return Tr("a cell is too long");
+    case Kind::kNulInCell: return Tr("a cell holds a NUL character");
+    }
+    return {};
+}
+
+// "2–301, 305" and at most `shown` runs, then "…": the lines of a group.
+std::string LinesText(const std::vector<std::size_t>& lines, std::size_t shown = 5) {
+    std::string runs_text;
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t end = i;
+        while (end + 1 < lines.size() && lines[end + 1] == lines[end] + 1) ++end;
+        if (runs == shown) {
+            runs_text += Tr(", …");
+            break;
+        }
+        runs_text += (runs ? Tr(", ") : "") + std::to_string(lines[i]) + (end > i ? "–" + std::to_string(lines[end]) : "");
+        ++runs;
+        i = end + 1;
+    }
+    return Fill(Tr("lines %s (%s in all)"), {runs_text, std::to_string(lines.size())});
+}
+
 }  // namespace
 
 int Import(const Arguments& args) {
@@ -78,10 +128,10 @@ int Import(const Arguments& args) {
     // A reason that many lines share is told once, with its count and lines.
     for (const data::RefusalGroup& group : data::GroupRefusals(result.refused)) {
         if (group.lines.size() <= 3) {
-            for (const std::size_t line : group.lines) std::cerr << path << ":" << line << ": " << group.reason << "\n";
+            for (const std::size_t line : group.lines)
+                std::cerr << path << ":" << line << ": " << RefusalText(group.refusal) << "\n";
         } else {
-            std::cerr << path << ": " << data::LinesText(group.lines) << "（共 " << group.lines.size()
-                      << " 行）：" << group.reason << "\n";
+            std::cerr << Fill(Tr("%s: %s: %s"), {path, LinesText(group.lines), RefusalText(group.refusal)}) << "\n";
         }
     }
     const std::size_t refused = result.refused.size();

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <random>
 
 #include "data/ado_connection.h"
@@ -28,12 +29,7 @@ constexpr int kLastListYear = 3000;
 constexpr std::size_t kChunkRows = 512;
 
 // The date columns in the add window's order, with its captions.
-constexpr std::pair<std::string_view, std::string_view> kDates[] = {
-    {"web_time", "网站空间购买日期"},
-    {"web_endtime", "网站空间到期时间"},
-    {"web_domaintime", "网站域名申请时间"},
-    {"web_enddomaintime", "网站域名到期时间"},
-};
+constexpr std::string_view kDates[] = {"web_time", "web_endtime", "web_domaintime", "web_enddomaintime"};
 
 // The look-ups compare text without regard to (ASCII) case, as the register's do.
 std::string LookUpKey(std::string_view text) { return text::AsciiLower(text); }
@@ -160,29 +156,26 @@ Keys KeysOf(const RecordEntry& entry) {
 }
 
 // The add window's checks in its order.
-std::optional<std::string> Refusal(const RecordEntry& entry, const Keys& keys, const Present& present) {
-    if (!NumberLongEnough(keys.number)) return std::string(kNumberTooShort);
-    // A duplicate says what it clashes with: an earlier line of the list, or a record.
-    const auto clash = [](std::string_view refusal, std::size_t line, std::string_view value) {
-        return std::string(refusal) + (line ? "（与第 " + std::to_string(line) + " 行相同）"
-                                            : "（登记簿中已有 " + std::string(value) + "）");
-    };
-    if (const auto line = present.addresses.Find(keys.address)) return clash(kAddressExists, *line, keys.address);
-    if (const auto line = present.numbers.Find(keys.number_key)) return clash(kNumberExists, *line, keys.number);
+std::optional<RowRefusal> Refusal(const RecordEntry& entry, const Keys& keys, const Present& present) {
+    using Kind = RowRefusal::Kind;
+    if (!NumberLongEnough(keys.number)) return RowRefusal{Kind::kNumberTooShort};
+    // A duplicate says what it clashes with: an earlier line of the list (0: a record).
+    if (const auto line = present.addresses.Find(keys.address)) return RowRefusal{Kind::kAddressExists, *line, keys.address};
+    if (const auto line = present.numbers.Find(keys.number_key)) return RowRefusal{Kind::kNumberExists, *line, keys.number};
     ListDate dates[4];
     for (int i = 0; i < 4; ++i) {
-        const std::string& cell = entry.At(RecordColumnIndex(kDates[i].first));
+        const std::string& cell = entry.At(RecordColumnIndex(kDates[i]));
         const std::string_view written = text::TrimBlanks(cell);
         const auto date = text::ParseWrittenDate(written);
         const int year = date ? static_cast<int>(date->year()) : 0;
-        if (text::HasShortYear(written))
-            return "日期无效：" + std::string(kDates[i].second) + " \"" + cell + "\"（年份须写四位数字）";
+        if (text::HasShortYear(written)) return RowRefusal{Kind::kShortYear, 0, cell, std::string(kDates[i])};
         if (!date || year < kFirstListYear || year > kLastListYear)
-            return "日期无效：" + std::string(kDates[i].second) + " \"" + cell + "\"";
+            return RowRefusal{Kind::kBadDate, 0, cell, std::string(kDates[i])};
         dates[i] = {year, static_cast<int>(static_cast<unsigned>(date->month())),
                     static_cast<int>(static_cast<unsigned>(date->day()))};
     }
-    if (auto refusal = DateOrderRefusal(dates[0], dates[1], dates[2], dates[3])) return std::string(*refusal);
+    if (auto refusal = DateOrderRefusal(dates[0], dates[1], dates[2], dates[3]))
+        return RowRefusal{*refusal == kSpaceDatesOutOfOrder ? Kind::kSpaceDatesOutOfOrder : Kind::kDomainDatesOutOfOrder};
     return std::nullopt;
 }
 
@@ -208,9 +201,10 @@ public:
             ++chunk.rows;
             RecordEntry entry = EntryOf(list_, row);
             Keys keys = KeysOf(entry);
-            auto refusal = row.surplus     ? std::optional<std::string>("单元格多于标题")
-                           : row.oversized ? std::optional<std::string>("单元格过长")
-                           : HoldsNul(entry) ? std::optional<std::string>("单元格含有空字符 (NUL)")
+            using Kind = RowRefusal::Kind;
+            auto refusal = row.surplus       ? std::optional(RowRefusal{Kind::kSurplusCells})
+                           : row.oversized   ? std::optional(RowRefusal{Kind::kOversizedCell})
+                           : HoldsNul(entry) ? std::optional(RowRefusal{Kind::kNulInCell})
                                              : Refusal(entry, keys, present_);
             const std::size_t line = row.line;
             if (refusal) {
@@ -220,7 +214,7 @@ public:
             present_.addresses.Insert(keys.address, line);
             present_.numbers.Insert(keys.number_key, line);
             // The dates as the register's forms write them ("2027年3月1日" is 2027-3-1).
-            for (const auto& [column, caption] : kDates) {
+            for (const std::string_view column : kDates) {
                 std::string& cell = entry.At(RecordColumnIndex(column));
                 cell = text::ShortDate(*text::ParseWrittenDate(text::TrimBlanks(cell)));
             }
@@ -242,30 +236,15 @@ private:
 
 std::vector<RefusalGroup> GroupRefusals(const std::vector<RefusedRow>& refused) {
     std::vector<RefusalGroup> groups;
-    std::map<std::string, std::size_t> group_of;
+    std::map<std::tuple<RowRefusal::Kind, std::size_t, std::string, std::string>, std::size_t> group_of;
     for (const RefusedRow& row : refused) {
-        const auto [found, added] = group_of.emplace(row.reason, groups.size());
-        if (added) groups.push_back({row.reason, {}});
+        const RowRefusal& refusal = row.refusal;
+        const auto [found, added] =
+            group_of.emplace(std::tuple(refusal.kind, refusal.same_as_line, refusal.value, refusal.column), groups.size());
+        if (added) groups.push_back({refusal, {}});
         groups[found->second].lines.push_back(row.line);
     }
     return groups;
-}
-
-std::string LinesText(const std::vector<std::size_t>& lines, std::size_t shown) {
-    std::string text = "第 ";
-    std::size_t runs = 0;
-    for (std::size_t i = 0; i < lines.size();) {
-        std::size_t end = i;
-        while (end + 1 < lines.size() && lines[end + 1] == lines[end] + 1) ++end;
-        if (runs == shown) {
-            text += " 等";
-            break;
-        }
-        text += (runs ? "、" : "") + std::to_string(lines[i]) + (end > i ? "–" + std::to_string(lines[end]) : "");
-        ++runs;
-        i = end + 1;
-    }
-    return text + " 行";
 }
 
 ListImportResult ImportList(Register& records, ListBytes& bytes, std::string_view data_key,
@@ -353,7 +332,7 @@ ListPreview PreviewList(Register& records, ListBytes& bytes, const ListImportOpt
     auto row = preview.rows.begin();
     for (RefusedRow& refused : checked.refused) {
         while (row != preview.rows.end() && row->Line() < refused.line) ++row;
-        if (row != preview.rows.end() && row->Line() == refused.line) row->refusal = std::move(refused.reason);
+        if (row != preview.rows.end() && row->Line() == refused.line) row->refusal = std::move(refused.refusal);
     }
     preview.accepted = checked.accepted;
     return preview;

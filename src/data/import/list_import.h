@@ -23,23 +23,41 @@ struct ListImportOptions {
     std::function<void(std::size_t rows_done, std::size_t rows_at_most)> progress = {};
 };
 
+// Why a row is refused, as a value: the import window and sitora-cli word it.
+struct RowRefusal {
+    enum class Kind {
+        kNumberTooShort,          // the add window's rule
+        kAddressExists,           // in the register (`value`), or as line `same_as_line`
+        kNumberExists,            // likewise
+        kBadDate,                 // `value` in the date column `column` is no date of the lists' years
+        kShortYear,               // ... is written with a two-digit year
+        kSpaceDatesOutOfOrder,    // the add window's rules
+        kDomainDatesOutOfOrder,
+        kSurplusCells,            // more cells than headings
+        kOversizedCell,
+        kNulInCell,
+    };
+    Kind kind;
+    std::size_t same_as_line = 0;
+    std::string value{};
+    std::string column{};
+    bool operator==(const RowRefusal&) const = default;
+};
+
 struct RefusedRow {
     std::size_t line;
-    std::string reason;  // the add window's message, or what is wrong with a date or cell
+    RowRefusal refusal;
 };
 
 // Refusals of one reason, with the lines that got it, in file order.
 struct RefusalGroup {
-    std::string reason;
+    RowRefusal refusal;
     std::vector<std::size_t> lines;
 };
 
 // The refusals grouped by reason, groups in the order of their first line: 300 rows refused
 // for one reason are one group.
 std::vector<RefusalGroup> GroupRefusals(const std::vector<RefusedRow>& refused);
-
-// "第 2–301 行", "第 2、5、9 行", at most `shown` runs, then "等": the lines of a group.
-std::string LinesText(const std::vector<std::size_t>& lines, std::size_t shown = 5);
 
 struct ListImportResult {
     std::size_t accepted = 0;  // rows that passed (and, unless nothing was written, went in)
@@ -68,7 +86,7 @@ public:
     std::size_t Line() const { return line_; }
     std::string_view Cell(std::size_t cell) const;
 
-    std::optional<std::string> refusal;
+    std::optional<RowRefusal> refusal;
 
 private:
     std::size_t line_;

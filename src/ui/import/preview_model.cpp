@@ -1,3 +1,4 @@
+#include "ui/import/refusal_words.h"
 #include "ui/import/preview_model.h"
 
 #include <QColor>
@@ -49,7 +50,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         return row.refusal ? QColor(0xB0, 0, 0) : QColor(0, 0x70, 0);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     if (column == kLineColumn) return role == Qt::DisplayRole ? QVariant(static_cast<qulonglong>(row.Line())) : QVariant();
-    if (column == kVerdictColumn) return row.refusal ? FromUtf8(*row.refusal) : kWillBeAdded;
+    if (column == kVerdictColumn) return row.refusal ? RefusalText(*row.refusal) : kWillBeAdded;
     return FromUtf8(row.Cell(static_cast<std::size_t>(column - 2)));
 }
 

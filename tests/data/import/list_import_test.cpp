@@ -104,11 +104,11 @@ TEST_F(ListImport, TheTemplateTheDatesPeopleWriteAndRefusalsThatSayWhy) {
     EXPECT_EQ(Scalar("select web_enddomaintime from t_webinfo where web_id='100001'"), "2027-3-1");
     const auto groups = GroupRefusals(result.refused);
     ASSERT_EQ(groups.size(), 4u);
-    EXPECT_EQ(groups[0].reason, "日期无效：网站空间购买日期 \"27-3-1\"（年份须写四位数字）");
-    EXPECT_EQ(groups[1].reason, "此网站地址已经存在（登记簿中已有 taken.com）");
-    EXPECT_EQ(groups[2].reason, "此网站地址已经存在（与第 2 行相同）");
-    EXPECT_EQ(LinesText(groups[3].lines), "第 6–10 行");
-    EXPECT_EQ(LinesText({2, 3, 4, 7, 9, 11, 13, 15}, 3), "第 2–4、7、9 等 行");
+    using Kind = RowRefusal::Kind;
+    EXPECT_EQ(groups[0].refusal, (RowRefusal{Kind::kShortYear, 0, "27-3-1", "web_time"}));
+    EXPECT_EQ(groups[1].refusal, (RowRefusal{Kind::kAddressExists, 0, "taken.com"}));
+    EXPECT_EQ(groups[2].refusal, (RowRefusal{Kind::kAddressExists, 2, "a.com"}));
+    EXPECT_EQ(groups[3].lines, (std::vector<std::size_t>{6, 7, 8, 9, 10}));
 }
 
 TEST_F(ListImport, RowsAreCheckedInTheAddWindowsOrderAndGoInAllOrNothing) {
@@ -127,16 +127,17 @@ TEST_F(ListImport, RowsAreCheckedInTheAddWindowsOrderAndGoInAllOrNothing) {
     const ListImportResult refused = Import(rows);
     EXPECT_FALSE(refused.written);
     EXPECT_EQ(Records(), 1);
-    const std::vector<std::pair<std::size_t, std::string>> expected = {
-        {3, "网站编号不能为空,并且位数不能小于6位"}, {4, "此网站地址已经存在（登记簿中已有 taken.com）"},
-        {5, "此网站地址已经存在（与第 2 行相同）"}, {6, "此网站编号已经存在（与第 2 行相同）"},
-        {7, "日期无效：网站空间购买日期 \"2010-2-31\""},
-        {8, "网站到期时间不能小网站申请日期"}, {9, "域名到期时间不能小域名申请日期"},
-        {10, "日期无效：网站空间购买日期 \"1999-1-1\""}, {11, "单元格多于标题"}};
+    using Kind = RowRefusal::Kind;
+    const std::vector<std::pair<std::size_t, RowRefusal>> expected = {
+        {3, {Kind::kNumberTooShort}}, {4, {Kind::kAddressExists, 0, "taken.com"}},
+        {5, {Kind::kAddressExists, 2, "a.com"}}, {6, {Kind::kNumberExists, 2, "123456"}},
+        {7, {Kind::kBadDate, 0, "2010-2-31", "web_time"}},
+        {8, {Kind::kSpaceDatesOutOfOrder}}, {9, {Kind::kDomainDatesOutOfOrder}},
+        {10, {Kind::kBadDate, 0, "1999-1-1", "web_time"}}, {11, {Kind::kSurplusCells}}};
     ASSERT_EQ(refused.refused.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(refused.refused[i].line, expected[i].first);
-        EXPECT_EQ(refused.refused[i].reason, expected[i].second);
+        EXPECT_EQ(refused.refused[i].refusal, expected[i].second) << "line " << expected[i].first;
     }
 
     EXPECT_EQ(Import(rows, {.dry_run = true, .skip_refused = true}).accepted, 1u);
@@ -196,7 +197,7 @@ TEST_F(ListImport, ANulCellIsRefusedWithItsLineAndADryRunWaitsForNoWriter) {
     writer.ADOConnection1.RollbackTransaction();
     ASSERT_EQ(dry.refused.size(), 1u);
     EXPECT_EQ(dry.refused[0].line, 3u);
-    EXPECT_EQ(dry.refused[0].reason, "单元格含有空字符 (NUL)");
+    EXPECT_EQ(dry.refused[0].refusal.kind, RowRefusal::Kind::kNulInCell);
     EXPECT_TRUE(Import(rows, {.skip_refused = true}).written);
     EXPECT_EQ(Records(), 1);
 }
