@@ -226,6 +226,8 @@ std::string Translate(std::string_view statement, Target target) {
 }  // namespace
 
 std::string StoredDateOf(std::string_view text) {
+    // A blank date is no date: stored as NULL, never due.
+    if (text::TrimBlanks(text).empty()) return {};
     auto date = text::ParseDate(text::TrimBlanks(text));
     if (!date) throw DataError("not a date: " + std::string(text));
     return text::IsoDate(*date);

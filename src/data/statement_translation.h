@@ -24,7 +24,7 @@ struct ServerStatement {
 ServerStatement TranslateForServer(std::string_view statement);
 
 // The value bound for a parameter of a date column: the stored form of the date the text
-// names. Throws DataError when the text is no real date, as the database's own
+// names (empty for a blank text: no date). Throws DataError when the text is no real date, as the database's own
 // conversion would.
 std::string StoredDateOf(std::string_view text);
 

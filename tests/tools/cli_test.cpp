@@ -346,6 +346,20 @@ TEST_F(CliTest, EveryFailureIsSaidInTheUsersLanguageOnly) {
               std::string::npos);
 }
 
+// A client's own sheet: every heading without a place is named at once, then --map and --ignore
+// give each its place.
+TEST_F(CliTest, ImportNamesEveryUnsettledHeadingAtOnceAndTakesMapAndIgnore) {
+    const std::string list = (runtime_ / "sheet.csv").string();
+    WriteFile(list, "网站编号,网站地址,地址,电话,空间到期日期\n200001,a.example,北京,010,2027-1-1\n");
+    const CliRun asked = Cli("import '" + list + "'");
+    EXPECT_EQ(asked.exit_code, 2);
+    EXPECT_NE(asked.err.find("\"地址\" may mean web_address, web_login, web_dbip"), std::string::npos) << asked.err;
+    EXPECT_NE(asked.err.find("\"电话\" names no column"), std::string::npos) << asked.err;
+    const CliRun mapped = Cli("import '" + list + "' --map 地址=数据库地址 --ignore 电话");
+    EXPECT_EQ(mapped.exit_code, 0) << mapped.err;
+    EXPECT_EQ(Cli("import '" + list + "' --map 地址=nowhere").exit_code, 2);
+}
+
 TEST_F(CliTest, CompactGivesTheWindowsMessagesAndNewFilesAreTheOwnersOnly) {
     Add("100001", "2011-1-1", "2011-1-1");
     CliRun run = Cli("compact", "", "zh_CN.UTF-8");

@@ -13,6 +13,7 @@
 #include "base/files/file_ops.h"
 #include "base/files/private_folder.h"
 #include "commands.h"
+#include "base/text/byte_strings.h"
 #include "options.h"
 #include "protect/data_key.h"
 #include "register_access.h"
@@ -42,11 +43,41 @@ int WriteTemplate(const std::string& path) {
     return 0;
 }
 
+// Every heading that waits for --map or --ignore, at once, each ambiguous one with the columns
+// it may mean.
+std::string UnsettledText(const data::ListFileError& fault) {
+    std::string headings;
+    for (const data::HeadingVerdict& verdict : fault.Headings()) {
+        if (verdict.Settled()) continue;
+        std::string columns;
+        for (const std::string& column : verdict.candidates) columns += (columns.empty() ? "" : Tr(", ")) + column;
+        headings += "\n  \"" + verdict.heading + "\" " +
+                    (columns.empty() ? std::string(Tr("names no column"))
+                                     : Fill(Tr("may mean %s"), {columns}));
+    }
+    return Fill(Tr("line %s: say where these headings go, with --map 'HEADING=COLUMN' or --ignore HEADING:%s"),
+                {std::to_string(fault.Line()), headings});
+}
+
 // A list that cannot be read, in the user's language: the reader reports its fault as a value
 // with both wordings.
 std::string FaultText(const data::DataError& error) {
     const auto* list_fault = dynamic_cast<const data::ListFileError*>(&error);
+    if (list_fault && list_fault->Fault() == data::ListFault::kUnsettledHeadings) return UnsettledText(*list_fault);
     return list_fault && ReadsChinese() ? data::ListFaultText(*list_fault) : std::string(error.what());
+}
+
+// --map 'HEADING=COLUMN' and --ignore HEADING, as the reader takes the user's word.
+data::HeadingChoices HeadingChoicesOf(const Options& options) {
+    data::HeadingChoices choices;
+    for (const std::string& mapping : options.Values("--map")) {
+        const auto equals = mapping.rfind('=');
+        const auto column = equals == std::string::npos ? std::nullopt : data::ColumnForName(mapping.substr(equals + 1));
+        if (!column) throw UsageError(Fill(Tr("--map wants HEADING=COLUMN with a column of the register, not %s"), {mapping}));
+        choices[std::string(text::TrimBlanks(mapping.substr(0, equals)))] = std::string(*column);
+    }
+    for (const std::string& heading : options.Values("--ignore")) choices[std::string(text::TrimBlanks(heading))] = "";
+    return choices;
 }
 
 // The date columns as the import's refusals name them.
@@ -72,11 +103,17 @@ std::string RefusalText(const data::RowRefusal& refusal) {
     case Kind::kBadDate: return Fill(Tr("no valid date: %s \"%s\""), {DateCaption(refusal.column), refusal.value});
     case Kind::kShortYear:
         return Fill(Tr("no valid date: %s \"%s\" (write the year with four digits)"), {DateCaption(refusal.column), refusal.value});
+    case Kind::kNoDates: return Tr("all four dates are blank: a space's or a domain's run-out date is needed");
+    case Kind::kNoRunOutDate: return Fill(Tr("the %s is blank while the same item's purchase date is given"), {DateCaption(refusal.column)});
     case Kind::kSpaceDatesOutOfOrder: return Tr("the space runs out before it was bought");
     case Kind::kDomainDatesOutOfOrder: return Tr("the domain runs out before it was applied for");
     case Kind::kSurplusCells: return Tr("more cells than headings");
     case Kind::kOversizedCell: return Tr("a cell is too long");
     case Kind::kNulInCell: return Tr("a cell holds a NUL character");
+    case Kind::kDigitsLost:
+        return Fill(Tr("the number %s has more than 15 significant digits: the file no longer holds the digits typed "
+                       "(format the column as text and type them again)"),
+                    {refusal.value});
     }
     return {};
 }
@@ -102,7 +139,8 @@ std::string LinesText(const std::vector<std::size_t>& lines, std::size_t shown =
 }  // namespace
 
 int Import(const Arguments& args) {
-    const Options options(args, {"--folder", "--template"}, {"--password-stdin", "--dry-run", "--skip-refused"});
+    const Options options(args, {"--folder", "--template", "--map", "--ignore"}, {"--password-stdin", "--dry-run", "--skip-refused"});
+    const data::HeadingChoices headings = HeadingChoicesOf(options);
     if (const auto template_path = options.Value("--template")) {
         if (!options.Positional().empty()) throw UsageError(Tr("import --template takes no list file"));
         return WriteTemplate(*template_path);
@@ -121,7 +159,9 @@ int Import(const Arguments& args) {
     data::ListImportResult result;
     try {
         result = data::ImportList(workspace->Records(), source->Bytes(), DataKey(workspace->ProgramFolder()),
-                                  {.dry_run = options.Flag("--dry-run"), .skip_refused = options.Flag("--skip-refused")});
+                                  {.dry_run = options.Flag("--dry-run"),
+                                   .skip_refused = options.Flag("--skip-refused"),
+                                   .headings = headings});
     } catch (const data::DataError& error) {
         throw CommandError(Fill(Tr("%s: %s; nothing written"), {path, FaultText(error)}));
     }

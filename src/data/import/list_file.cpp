@@ -17,6 +17,7 @@ namespace sitora::data {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kGb18030Mark = "\x84\x31\x95\x33";
 
 struct Heading {
     std::string_view column;
@@ -38,11 +39,11 @@ constexpr Heading kHeadings[] = {
     {"web_domainpass", {"域名密码"}},
     {"web_linkman", {"联系人", "网站联系人"}},
     {"web_dbname", {"数据库名"}},
-    {"web_dbsize", {"容量", "数据库容量"}},
-    {"web_dbip", {"地址", "数据库地址"}},
-    {"web_dbuser", {"用户名", "数据库用户"}},
-    {"web_dbpass", {"密码", "数据库密码"}},
-    {"web_dbtype", {"类型", "数据库类型"}},
+    {"web_dbsize", {"数据库容量"}},
+    {"web_dbip", {"数据库地址"}},
+    {"web_dbuser", {"数据库用户", "数据库用户名"}},
+    {"web_dbpass", {"数据库密码"}},
+    {"web_dbtype", {"数据库类型", "类型"}},
     {"web_time", {"空间申请日期", "网站空间购买日期"}},
     {"web_endtime", {"空间到期日期", "网站空间到期时间"}},
     {"web_domaintime", {"域名申请日期", "网站域名申请时间"}},
@@ -50,7 +51,30 @@ constexpr Heading kHeadings[] = {
     {"web_remark", {"备注信息", "备注"}},
 };
 
-constexpr std::string_view kRequired[] = {"web_id", "web_time", "web_endtime", "web_domaintime", "web_enddomaintime"};
+// Headings a client's own sheet uses for more than one column: never guessed, the user chooses.
+struct AmbiguousHeading {
+    std::string_view heading;
+    std::string_view columns[4];
+};
+constexpr AmbiguousHeading kAmbiguousHeadings[] = {
+    {"地址", {"web_address", "web_login", "web_dbip"}},
+    {"密码", {"web_pass", "web_domainpass", "web_dbpass"}},
+    {"用户名", {"web_user", "web_domainuser", "web_dbuser"}},
+    {"账号", {"web_user", "web_domainuser", "web_dbuser"}},
+    {"容量", {"web_size", "web_dbsize"}},
+    {"日期", {"web_time", "web_endtime", "web_domaintime", "web_enddomaintime"}},
+    {"备注", {"web_remark"}},
+    {"说明", {"web_remark"}},
+};
+
+// The older template's first line, taken as it was meant: its 容量, 地址, 用户名 and 密码 were the
+// database's.
+constexpr std::string_view kOlderTemplate[] = {
+    "网站编号", "网站名称", "网站地址", "网站后台地址", "后台用户", "后台密码", "网站IP", "网站容量",
+    "网站域名", "域名用户", "域名密码", "联系人", "数据库名", "容量", "地址", "用户名",
+    "密码", "类型", "空间申请日期", "空间到期日期", "域名申请日期", "域名到期日期", "备注信息"};
+
+constexpr std::string_view kRequired[] = {"web_id"};
 
 constexpr std::size_t kChunkBytes = 1 << 20;
 
@@ -66,7 +90,8 @@ constexpr std::size_t kMostHeadings = 64;
 // What a first pass over the bytes tells: the encoding, whether UTF-8 lines stand beside lines
 // of another encoding, and how many lines there are at most.
 struct EncodingScan {
-    bool byte_order_mark = false;
+    bool byte_order_mark = false;  // UTF-8's
+    std::size_t mark_bytes = 0;    // where the text starts: after UTF-8's mark or GB18030's
     bool utf8 = true;
     bool utf8_line = false;                // a line of multi-byte UTF-8
     std::vector<std::size_t> other_lines;  // the first few lines with bytes that are no UTF-8
@@ -147,9 +172,12 @@ EncodingScan ScanEncoding(ListBytes& bytes) {
     if (start.size() >= 2 && (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF"))
         throw ListFileError(ListFault::kUtf16, "the file is in UTF-16: save it as CSV in UTF-8 or code page 936");
     scan.byte_order_mark = start.substr(0, 3) == kByteOrderMark;
+    // GB18030's mark, which Windows' tools write before code page 936 text.
+    const bool gb18030_mark = start.substr(0, 4) == kGb18030Mark;
+    scan.mark_bytes = scan.byte_order_mark ? 3 : gb18030_mark ? 4 : 0;
     Utf8Scanner scanner(scan);
     // The first chunk, already read, is scanned from after the mark; the rest as it comes.
-    scanner.Feed(start.substr(scan.byte_order_mark ? 3 : 0));
+    scanner.Feed(start.substr(scan.mark_bytes));
     for (std::uint64_t offset = got; got > 0; offset += got) {
         got = bytes.ReadAt(offset, chunk.data(), chunk.size());
         scanner.Feed(std::string_view(chunk.data(), got));
@@ -157,6 +185,7 @@ EncodingScan ScanEncoding(ListBytes& bytes) {
     scanner.Finish();
     if (scan.byte_order_mark && !scan.utf8)
         throw ListFileError(ListFault::kBrokenUtf8, "the file starts as UTF-8 but is not UTF-8 throughout");
+    if (gb18030_mark) scan.utf8 = false;
     return scan;
 }
 
@@ -417,6 +446,15 @@ std::string ListFaultText(const ListFileError& error) {
         case ListFault::kColumnTwice: return line + "的标题两次指向“" + std::string(ColumnTitle(detail)) + "”";
         case ListFault::kMissingColumn:
             return "第一行没有“" + std::string(ColumnTitle(detail)) + "”：网站编号和四个日期是必需的";
+        case ListFault::kUnsettledHeadings: {
+            std::string unsettled;
+            for (const HeadingVerdict& verdict : error.Headings())
+                if (!verdict.Settled()) unsettled += (unsettled.empty() ? "“" : "、“") + verdict.heading + "”";
+            return line + "的标题" + unsettled + "须选择对应的列或不导入";
+        }
+        case ListFault::kSpreadsheetTooCostly:
+            return detail == "time" ? "读取此 .xls 文件超过 30 秒，已停止：文件可能声明了过多的单元格"
+                                    : "读取此 .xls 文件需要超过 512 MB 内存，已停止：文件可能声明了过多的单元格";
         case ListFault::kDamagedSpreadsheet:
             return "无法读取此 .xls 文件：它已损坏、受密码保护，或不是 Excel 97-2003 工作簿";
     }
@@ -453,6 +491,47 @@ std::optional<std::string_view> ColumnForHeading(std::string_view heading) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> ColumnForName(std::string_view name) {
+    if (auto column = ColumnForHeading(name)) return column;
+    const std::string key = HeadingKey(name);
+    for (const AmbiguousHeading& entry : kAmbiguousHeadings)
+        if (key == entry.heading && entry.columns[1].empty()) return entry.columns[0];
+    return std::nullopt;
+}
+
+std::vector<HeadingVerdict> SettleHeadings(const std::vector<std::string>& headings, const HeadingChoices& choices) {
+    using State = HeadingVerdict::State;
+    std::vector<HeadingVerdict> verdicts;
+    const bool older_template =
+        headings.size() == std::size(kOlderTemplate) &&
+        std::equal(headings.begin(), headings.end(), std::begin(kOlderTemplate),
+                   [](const std::string& heading, std::string_view title) { return HeadingKey(heading) == title; });
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+        HeadingVerdict verdict{headings[i], State::kUnknown};
+        const std::string key = HeadingKey(headings[i]);
+        const auto chosen = choices.find(std::string(text::TrimBlanks(headings[i])));
+        if (chosen != choices.end()) {
+            verdict.state = chosen->second.empty() ? State::kLeftOut : State::kChosen;
+            verdict.column = chosen->second;
+        } else if (older_template) {
+            verdict.state = State::kKnown;
+            verdict.column = kRecordColumns[i];
+        } else if (const auto column = ColumnForHeading(headings[i])) {
+            verdict.state = State::kKnown;
+            verdict.column = *column;
+        } else {
+            for (const AmbiguousHeading& entry : kAmbiguousHeadings)
+                if (key == entry.heading) {
+                    verdict.state = State::kAmbiguous;
+                    for (std::string_view column : entry.columns)
+                        if (!column.empty()) verdict.candidates.emplace_back(column);
+                }
+        }
+        verdicts.push_back(std::move(verdict));
+    }
+    return verdicts;
+}
+
 struct ListReader::Rows {
     Text text;
     Splitter<Text> splitter;
@@ -462,11 +541,11 @@ struct ListReader::Rows {
 
 ListReader::~ListReader() = default;
 
-ListReader::ListReader(ListBytes& bytes, ListEncoding encoding) {
+ListReader::ListReader(ListBytes& bytes, ListEncoding encoding, const HeadingChoices& choices) {
     const EncodingScan scan = ScanEncoding(bytes);
     code_page_936_ = encoding == ListEncoding::kDetect ? !scan.utf8 : encoding == ListEncoding::kCodePage936;
     rows_at_most_ = scan.line_breaks + 1;
-    const std::uint64_t start = scan.byte_order_mark ? 3 : 0;
+    const std::uint64_t start = scan.mark_bytes;
     if (encoding == ListEncoding::kUtf8 && !scan.utf8) {
         const std::size_t line = scan.other_lines.empty() ? 1 : scan.other_lines[0];
         throw ListFileError(ListFault::kNotUtf8, "line " + std::to_string(line) + " is not UTF-8", line);
@@ -495,18 +574,22 @@ ListReader::ListReader(ListBytes& bytes, ListEncoding encoding) {
     if (headings.surplus)
         throw ListFileError(ListFault::kTooManyHeadings, "line " + line + ": more headings than the register has columns",
                             headings.line);
-    for (std::size_t i = 0; i < headings.cells.size(); ++i) {
-        const auto column = ColumnForHeading(headings.cells[i]);
-        if (!column)
-            throw ListFileError(ListFault::kUnknownHeading,
-                                "line " + line + ": the heading \"" + headings.cells[i] +
-                                    "\" names no column of the register; the headings a list may use: " +
-                                    AcceptedHeadingsText(),
-                                headings.line, headings.cells[i]);
-        int& cell = cell_of_[RecordColumnIndex(*column)];
+    verdicts_ = SettleHeadings(headings.cells, choices);
+    if (!std::all_of(verdicts_.begin(), verdicts_.end(), [](const HeadingVerdict& verdict) { return verdict.Settled(); })) {
+        ListFileError unsettled(ListFault::kUnsettledHeadings, "line " + line + ": headings to settle", headings.line);
+        unsettled.SetHeadings(verdicts_);
+        throw unsettled;
+    }
+    for (std::size_t i = 0; i < verdicts_.size(); ++i) {
+        if (verdicts_[i].state == HeadingVerdict::State::kLeftOut) continue;
+        const std::string& column = verdicts_[i].column;
+        if (RecordColumnIndex(column) >= kRecordColumns.size())
+            throw ListFileError(ListFault::kUnknownHeading, "line " + line + ": " + column + " is no column of the register",
+                                headings.line, column);
+        int& cell = cell_of_[RecordColumnIndex(column)];
         if (cell >= 0)
-            throw ListFileError(ListFault::kColumnTwice, "line " + line + ": the column " + std::string(*column) + " is named twice",
-                                headings.line, std::string(*column));
+            throw ListFileError(ListFault::kColumnTwice, "line " + line + ": the column " + column + " is named twice",
+                                headings.line, column);
         cell = static_cast<int>(i);
     }
     for (std::string_view required : kRequired)

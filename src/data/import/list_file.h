@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,8 +72,41 @@ std::string ListTemplate();
 // The title lists show for a column ("网站编号" for web_id).
 std::string_view ColumnTitle(std::string_view column);
 
-// The column a heading names ("网站编号", "web_id", "网站空间到期时间：", ...), or nothing.
+// The column a heading names on its own ("网站编号", "web_id", "网站空间到期时间：", ...), or nothing
+// (a heading that may mean several columns, such as 地址, names none).
 std::optional<std::string_view> ColumnForHeading(std::string_view heading);
+
+// What the user said of the headings, by heading as the list writes it (blanks around dropped):
+// the column it fills (by column name), or "" to leave its cells out.
+using HeadingChoices = std::map<std::string, std::string, std::less<>>;
+
+// Where a heading's cells go.
+struct HeadingVerdict {
+    enum class State {
+        kKnown,      // the heading names its column
+        kChosen,     // the user chose the column
+        kLeftOut,    // the user chose to leave the cells out
+        kAmbiguous,  // it may mean several columns: the user must choose
+        kUnknown,    // it names no column: the user must choose one or leave it out
+    };
+    std::string heading;                  // as the list writes it
+    State state;
+    std::string column{};                 // for kKnown and kChosen
+    std::vector<std::string> candidates{};  // the columns an ambiguous heading may mean
+    bool Settled() const { return state == State::kKnown || state == State::kChosen || state == State::kLeftOut; }
+};
+
+// The verdict of every heading, the user's choices first. A first line that is exactly the older
+// template's is taken as that template meant it.
+std::vector<HeadingVerdict> SettleHeadings(const std::vector<std::string>& headings, const HeadingChoices& choices);
+
+// The column a name given by the user means: a column name (web_dbip) or a title, ambiguous
+// titles included only when they mean one column; nothing for no column.
+std::optional<std::string_view> ColumnForName(std::string_view name);
+
+// Before a workbook's number cell whose value has more than 15 significant digits: the file no
+// longer holds the digits the user typed, and the row is refused rather than filed wrong.
+inline constexpr std::string_view kDigitsLostMark = "\x1A";
 
 // How a list's text is decoded: found from its bytes, or as the user says.
 enum class ListEncoding { kDetect, kUtf8, kCodePage936 };
@@ -91,6 +126,8 @@ enum class ListFault {
     kColumnTwice,        // line; detail: the column
     kMissingColumn,      // detail: the column
     kDamagedSpreadsheet, // detail: what is wrong
+    kUnsettledHeadings,  // line; Headings(): every heading's verdict, some not settled
+    kSpreadsheetTooCostly, // detail: "time" or "memory", the limit reading a workbook passed
 };
 
 // A list that cannot be read. what() is the English text sitora-cli prints; ListFaultText()
@@ -102,8 +139,12 @@ public:
     ListFault Fault() const { return fault_; }
     std::size_t Line() const { return line_; }
     const std::string& Detail() const { return detail_; }
+    // For kUnsettledHeadings.
+    const std::vector<HeadingVerdict>& Headings() const { return headings_; }
+    void SetHeadings(std::vector<HeadingVerdict> headings) { headings_ = std::move(headings); }
 
 private:
+    std::vector<HeadingVerdict> headings_;
     ListFault fault_;
     std::size_t line_;
     std::string detail_;
@@ -118,7 +159,9 @@ class ListReader {
 public:
     // Reads up to the headings. A chosen encoding is used even where the bytes suggest the other
     // (UTF-8 chosen for bytes that are no UTF-8 is refused, naming the line).
-    explicit ListReader(ListBytes& bytes, ListEncoding encoding = ListEncoding::kDetect);
+    // Every heading must be settled, by itself or by `choices` (kUnsettledHeadings otherwise).
+    explicit ListReader(ListBytes& bytes, ListEncoding encoding = ListEncoding::kDetect,
+                        const HeadingChoices& choices = {});
     ~ListReader();
     ListReader(const ListReader&) = delete;
     ListReader& operator=(const ListReader&) = delete;
@@ -127,6 +170,7 @@ public:
     bool CodePage936() const { return code_page_936_; }
     // The headings as the list writes them, in its order.
     const std::vector<std::string>& Headings() const { return headings_; }
+    const std::vector<HeadingVerdict>& Verdicts() const { return verdicts_; }
     // For each of kRecordColumns, the cell that holds it, or -1.
     const std::array<int, kRecordColumns.size()>& CellOf() const { return cell_of_; }
     // No fewer than the rows that follow (line breaks counted), for what is set up for them.
@@ -142,6 +186,7 @@ private:
     bool code_page_936_ = false;
     std::size_t rows_at_most_ = 0;
     std::vector<std::string> headings_;
+    std::vector<HeadingVerdict> verdicts_;
     std::array<int, kRecordColumns.size()> cell_of_{};
 };
 

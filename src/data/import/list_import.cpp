@@ -143,6 +143,15 @@ bool HoldsNul(const RecordEntry& entry) {
     return false;
 }
 
+// A number cell of a workbook whose digits the file no longer holds, as the reader marks it.
+std::optional<RowRefusal> DigitsLost(const RecordEntry& entry) {
+    for (std::size_t c = 0; c < kRecordColumns.size(); ++c)
+        if (entry.At(c).starts_with(kDigitsLostMark))
+            return RowRefusal{RowRefusal::Kind::kDigitsLost, 0, entry.At(c).substr(kDigitsLostMark.size()),
+                              std::string(kRecordColumns[c])};
+    return std::nullopt;
+}
+
 // A row's look-up keys, worked out once for the check and for the rows after it.
 struct Keys {
     std::string number;  // trimmed, as the length rule counts it
@@ -162,20 +171,27 @@ std::optional<RowRefusal> Refusal(const RecordEntry& entry, const Keys& keys, co
     // A duplicate says what it clashes with: an earlier line of the list (0: a record).
     if (const auto line = present.addresses.Find(keys.address)) return RowRefusal{Kind::kAddressExists, *line, keys.address};
     if (const auto line = present.numbers.Find(keys.number_key)) return RowRefusal{Kind::kNumberExists, *line, keys.number};
-    ListDate dates[4];
+    // A blank date is no date: a client without hosting has neither space date, and a purchase
+    // date may be unknown. A run-out date is what makes a record due, so a kind with a purchase
+    // date needs one, and a row needs at least one.
+    std::optional<ListDate> dates[4];
     for (int i = 0; i < 4; ++i) {
         const std::string& cell = entry.At(RecordColumnIndex(kDates[i]));
         const std::string_view written = text::TrimBlanks(cell);
+        if (written.empty()) continue;
         const auto date = text::ParseWrittenDate(written);
         const int year = date ? static_cast<int>(date->year()) : 0;
         if (text::HasShortYear(written)) return RowRefusal{Kind::kShortYear, 0, cell, std::string(kDates[i])};
         if (!date || year < kFirstListYear || year > kLastListYear)
             return RowRefusal{Kind::kBadDate, 0, cell, std::string(kDates[i])};
-        dates[i] = {year, static_cast<int>(static_cast<unsigned>(date->month())),
-                    static_cast<int>(static_cast<unsigned>(date->day()))};
+        dates[i] = ListDate{year, static_cast<int>(static_cast<unsigned>(date->month())),
+                            static_cast<int>(static_cast<unsigned>(date->day()))};
     }
-    if (auto refusal = DateOrderRefusal(dates[0], dates[1], dates[2], dates[3]))
-        return RowRefusal{*refusal == kSpaceDatesOutOfOrder ? Kind::kSpaceDatesOutOfOrder : Kind::kDomainDatesOutOfOrder};
+    if (!dates[0] && !dates[1] && !dates[2] && !dates[3]) return RowRefusal{Kind::kNoDates};
+    for (const int expiry : {1, 3})
+        if (dates[expiry - 1] && !dates[expiry]) return RowRefusal{Kind::kNoRunOutDate, 0, {}, std::string(kDates[expiry])};
+    if (dates[0] && dates[1] && *dates[1] < *dates[0]) return RowRefusal{Kind::kSpaceDatesOutOfOrder};
+    if (dates[2] && dates[3] && *dates[3] < *dates[2]) return RowRefusal{Kind::kDomainDatesOutOfOrder};
     return std::nullopt;
 }
 
@@ -205,7 +221,8 @@ public:
             auto refusal = row.surplus       ? std::optional(RowRefusal{Kind::kSurplusCells})
                            : row.oversized   ? std::optional(RowRefusal{Kind::kOversizedCell})
                            : HoldsNul(entry) ? std::optional(RowRefusal{Kind::kNulInCell})
-                                             : Refusal(entry, keys, present_);
+                                             : DigitsLost(entry);
+            if (!refusal) refusal = Refusal(entry, keys, present_);
             const std::size_t line = row.line;
             if (refusal) {
                 chunk.refused.push_back({line, std::move(*refusal)});
@@ -216,7 +233,8 @@ public:
             // The dates as the register's forms write them ("2027年3月1日" is 2027-3-1).
             for (const std::string_view column : kDates) {
                 std::string& cell = entry.At(RecordColumnIndex(column));
-                cell = text::ShortDate(*text::ParseWrittenDate(text::TrimBlanks(cell)));
+                if (text::TrimBlanks(cell).empty()) cell.clear();
+                else cell = text::ShortDate(*text::ParseWrittenDate(text::TrimBlanks(cell)));
             }
             if (register_key_) chunk.accepted.push_back(StoredValues(entry, *register_key_));
             ++accepted_;
@@ -250,7 +268,7 @@ std::vector<RefusalGroup> GroupRefusals(const std::vector<RefusedRow>& refused) 
 ListImportResult ImportList(Register& records, ListBytes& bytes, std::string_view data_key,
                             const ListImportOptions& options) {
     TDataModule1& module = records.Module();
-    ListReader list(bytes, options.encoding);
+    ListReader list(bytes, options.encoding, options.headings);
     ListImportResult result;
     auto& connection = module.ADOConnection1;
     // The key comes first, outside the transaction: one made inside it and undone would be lost.
@@ -305,7 +323,7 @@ ListImportResult ImportList(Register& records, std::string_view bytes, std::stri
 PreviewRow::PreviewRow(const ListRow& row) : line_(row.line) {
     ends_.reserve(row.cells.size());
     for (const std::string& cell : row.cells) {
-        text_ += cell;
+        text_ += cell.starts_with(kDigitsLostMark) ? std::string_view(cell).substr(kDigitsLostMark.size()) : cell;
         ends_.push_back(static_cast<std::uint32_t>(text_.size()));  // cells and rows stay far below 4 GB
     }
 }
@@ -318,12 +336,18 @@ std::string_view PreviewRow::Cell(std::size_t cell) const {
 
 ListPreview PreviewList(Register& records, ListBytes& bytes, const ListImportOptions& options) {
     ListPreview preview;
-    {
-        ListReader list(bytes, options.encoding);
+    try {
+        ListReader list(bytes, options.encoding, options.headings);
         preview.headings = list.Headings();
-        for (const std::string& heading : preview.headings) preview.columns.emplace_back(*ColumnForHeading(heading));
+        preview.verdicts = list.Verdicts();
         preview.code_page_936 = list.CodePage936();
         for (ListRow row; list.Next(row);) preview.rows.emplace_back(row);
+    } catch (const ListFileError& error) {
+        if (error.Fault() != ListFault::kUnsettledHeadings) throw;
+        preview.verdicts = error.Headings();
+        for (const HeadingVerdict& verdict : preview.verdicts) preview.headings.push_back(verdict.heading);
+        preview.settled = false;
+        return preview;
     }
     ListImportOptions dry_run = options;
     dry_run.dry_run = true;

@@ -19,6 +19,7 @@ struct ListImportOptions {
     bool dry_run = false;       // check every row, write nothing
     bool skip_refused = false;  // add the rows that pass even when others are refused
     ListEncoding encoding = ListEncoding::kDetect;
+    HeadingChoices headings = {};  // the user's word on headings that do not settle themselves
     // Called after every few hundred rows with the rows checked so far and the most there may be.
     std::function<void(std::size_t rows_done, std::size_t rows_at_most)> progress = {};
 };
@@ -31,11 +32,14 @@ struct RowRefusal {
         kNumberExists,            // likewise
         kBadDate,                 // `value` in the date column `column` is no date of the lists' years
         kShortYear,               // ... is written with a two-digit year
+        kNoDates,                 // all four dates blank
+        kNoRunOutDate,            // a purchase date without the run-out date `column` of its kind
         kSpaceDatesOutOfOrder,    // the add window's rules
         kDomainDatesOutOfOrder,
         kSurplusCells,            // more cells than headings
         kOversizedCell,
         kNulInCell,
+        kDigitsLost,              // a workbook's number cell in `column` with more than 15 significant digits
     };
     Kind kind;
     std::size_t same_as_line = 0;
@@ -94,14 +98,16 @@ private:
     std::vector<std::uint32_t> ends_;  // where each cell ends in text_
 };
 struct ListPreview {
-    std::vector<std::string> headings;  // as the list writes them
-    std::vector<std::string> columns;   // the column each heading names
+    std::vector<std::string> headings;      // as the list writes them
+    std::vector<HeadingVerdict> verdicts;   // where each heading's cells go
+    bool settled = true;                    // false: some heading waits for the user (no rows read)
     bool code_page_936 = false;
     std::vector<PreviewRow> rows;
     std::size_t accepted = 0;
 };
 
-// Reads the list and checks it as a dry run of ImportList. Throws DataError as ImportList does.
+// Reads the list and checks it as a dry run of ImportList. Headings that wait for the user's word
+// give a preview of the headings alone. Throws DataError as ImportList does.
 ListPreview PreviewList(Register& records, ListBytes& bytes, const ListImportOptions& options);
 
 }  // namespace sitora::data

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "data/data_error.h"
 #include "data/import/list_file.h"
@@ -24,6 +25,9 @@ ListFileError Damaged(const std::string& english) {
 constexpr std::string_view kCompoundFile = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::uint32_t kMostRows = 65536;
 constexpr std::uint32_t kMostColumns = 256;
+// What reading a workbook may cost: a hostile file declaring millions of cells is stopped.
+constexpr unsigned kReadingSeconds = 30;
+constexpr std::size_t kReadingMemory = std::size_t{512} << 20;
 
 using Cells = std::map<std::pair<std::uint32_t, std::uint32_t>, std::string>;  // (row, column) -> UTF-8
 
@@ -35,13 +39,21 @@ std::uint32_t Get32(std::string_view bytes, std::size_t at) {
     return static_cast<std::uint32_t>(Get16(bytes, at)) | static_cast<std::uint32_t>(Get16(bytes, at + 2)) << 16;
 }
 
-// A number as a list cell: whole numbers without a fraction ("100001", not "100001.0").
+// A number as a spreadsheet shows it in a general cell: its shortest exact digits, without
+// ".0" or an exponent ("100001", "0.25"). Beyond 15 significant digits the file holds a rounded
+// value, not what was typed: such a cell is marked for the import to refuse.
 std::string NumberText(double value) {
     if (!std::isfinite(value)) return {};
-    if (value == std::floor(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string();
+    char text[400];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (error != std::errc()) return {};
+    const std::string fixed(text, end);
+    char shortest[32];
+    const auto [shortest_end, shortest_error] = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    std::size_t digits = 0;
+    for (const char* c = shortest; c != shortest_end && *c != 'e'; ++c) digits += *c >= '0' && *c <= '9';
+    if (shortest_error == std::errc() && digits > 15) return std::string(kDigitsLostMark) + fixed;
+    return fixed;
 }
 
 std::string CsvOf(const Cells& cells) {
@@ -76,8 +88,9 @@ void Keep(Cells& cells, std::uint32_t row, std::uint32_t column, std::string tex
 
 std::string WorkbookAsList(const std::filesystem::path& path) {
     const void* handle = nullptr;
-    if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
+    if (const int opened = freexl_open(path.c_str(), &handle); opened != FREEXL_OK) {
         if (handle) freexl_close(handle);
+        if (opened == FREEXL_INSUFFICIENT_MEMORY) throw std::bad_alloc();
         throw Damaged("the .xls file cannot be read: it is damaged, protected, or no Excel 97-2003 workbook");
     }
     const std::unique_ptr<const void, int (*)(const void*)> workbook(handle, freexl_close);
@@ -174,8 +187,16 @@ std::string SpreadsheetAsList(const std::filesystem::path& path) {
         // libfreexl reads a workbook in a child process, as libmdb reads an Access file: a
         // hostile file that upsets it stops only the child, and the import reports it.
         try {
-            return files::CallIsolated([&] { return WorkbookAsList(path); });
+            return files::CallIsolated([&] { return WorkbookAsList(path); }, {kReadingSeconds, kReadingMemory});
         } catch (const files::IsolatedCallError& error) {
+            using Limit = files::IsolatedCallError::Limit;
+            if (error.Passed() == Limit::kTime)
+                throw ListFileError(ListFault::kSpreadsheetTooCostly,
+                                    "reading the .xls file took longer than " + std::to_string(kReadingSeconds) + " s", 0, "time");
+            if (error.Passed() == Limit::kMemory)
+                throw ListFileError(ListFault::kSpreadsheetTooCostly,
+                                    "reading the .xls file needed more than " + std::to_string(kReadingMemory >> 20) + " MB",
+                                    0, "memory");
             throw Damaged(error.ChildDied() ? "the .xls file is damaged: " + std::string(error.what()) : error.what());
         }
     }

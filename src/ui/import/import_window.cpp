@@ -7,12 +7,18 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTableWidget>
+#include <QLineEdit>
+#include <QColor>
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
 
 #include "data/import/list_source.h"
 #include "export/output_stream.h"
+#include "base/text/byte_strings.h"
+#include "ui/import/heading_memory.h"
 #include "ui/import/preview_model.h"
 #include "ui/toolkit/widgets.h"
 
@@ -27,11 +33,30 @@ const QStringList kEncodings = {QStringLiteral("自动识别"), QStringLiteral("
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString RecognisedText(const data::ListPreview& preview, bool spreadsheet) {
-    QString titles;
-    for (const std::string& column : preview.columns)
-        titles += (titles.isEmpty() ? "" : "、") + FromUtf8(data::ColumnTitle(column));
     const QString encoding = spreadsheet ? "电子表格" : preview.code_page_936 ? "GBK" : "UTF-8";
-    return QString("编码：%1　　已识别的标题（%2 个）：%3").arg(encoding).arg(preview.columns.size()).arg(titles);
+    QString waiting;
+    int settled = 0;
+    for (const data::HeadingVerdict& verdict : preview.verdicts) {
+        if (verdict.Settled()) ++settled;
+        else waiting += (waiting.isEmpty() ? "" : "、") + FromUtf8(verdict.heading);
+    }
+    QString text = QString("编码：%1　　标题 %2 个，已确定 %3 个").arg(encoding).arg(preview.verdicts.size()).arg(settled);
+    if (!waiting.isEmpty()) text += "。请在左边为这些标题选择对应的列或“不导入”：" + waiting;
+    return text;
+}
+
+// The choices of a heading's box: what it may mean first, then "不导入" and every column.
+void FillChoices(QComboBox* box, const data::HeadingVerdict& verdict) {
+    if (!verdict.Settled())
+        box->addItem(verdict.state == data::HeadingVerdict::State::kAmbiguous ? "请选择（有多种含义）" : "请选择", QVariant());
+    for (const std::string& column : verdict.candidates)
+        box->addItem(FromUtf8(data::ColumnTitle(column)), QString::fromStdString(column));
+    box->addItem("不导入", QString(""));
+    for (std::string_view column : data::kRecordColumns)
+        if (std::find(verdict.candidates.begin(), verdict.candidates.end(), column) == verdict.candidates.end())
+            box->addItem(FromUtf8(data::ColumnTitle(column)), QString::fromUtf8(column.data(), static_cast<int>(column.size())));
+    if (verdict.state == data::HeadingVerdict::State::kLeftOut) box->setCurrentIndex(box->findData(QString("")));
+    else if (verdict.Settled()) box->setCurrentIndex(box->findData(QString::fromStdString(verdict.column)));
 }
 
 }  // namespace
@@ -50,7 +75,7 @@ ImportWindow::ImportWindow(AppContext& context) : context_(context), model_(std:
 
     MakeLabel(this, "FileLabel", "文件：", QRect(4, 8, 44, 24));
     FileEdit = MakeEdit(this, "FileEdit", QRect(48, 6, 698, 26));
-    FileEdit->setReadOnly(true);
+    FileEdit->setPlaceholderText("输入或粘贴文件路径后按回车，或点“选择文件…”");
     ChooseButton = MakeButton(this, "ChooseButton", "选择文件…", QRect(754, 3, 100, 32),
                               "CSV、文本文件 (制表符分隔) 或 Excel 97-2003 工作簿 (.xls)");
     MakeLabel(this, "EncodingLabel", "编码：", QRect(864, 8, 44, 24));
@@ -61,13 +86,21 @@ ImportWindow::ImportWindow(AppContext& context) : context_(context), model_(std:
 
     HeadingsLabel = MakeLabel(this, "HeadingsLabel", "请选择要导入的文件。第一行须是标题；“导出模板”写出一个可填写的文件。",
                               QRect(4, 38, 1056, 52));
+    HeadingGrid = new QTableWidget(0, 2, this);
+    HeadingGrid->setObjectName("HeadingGrid");
+    HeadingGrid->setGeometry(4, 94, 330, 392);
+    HeadingGrid->setHorizontalHeaderLabels({"文件的标题", "导入到"});
+    HeadingGrid->verticalHeader()->hide();
+    HeadingGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    HeadingGrid->horizontalHeader()->setStretchLastSection(true);
+    HeadingGrid->setColumnWidth(0, 130);
     HeadingsLabel->setWordWrap(true);
     HeadingsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     HeadingsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     PreviewGrid = new QTableView(this);
     PreviewGrid->setObjectName("PreviewGrid");
-    PreviewGrid->setGeometry(4, 94, 1056, 392);
+    PreviewGrid->setGeometry(340, 94, 720, 392);
     PreviewGrid->setModel(model_.get());
     PreviewGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PreviewGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -82,8 +115,17 @@ ImportWindow::ImportWindow(AppContext& context) : context_(context), model_(std:
     ImportButton = MakeButton(this, "ImportButton", "导  入", QRect(468, 522, 96, 32), "把列表中的行添加到登记簿");
     TemplateButton = MakeButton(this, "TemplateButton", "导出模板", QRect(574, 522, 96, 32),
                                 "写出一个含全部可用标题和一行示例的 CSV 文件");
+    RecheckButton = MakeButton(this, "RecheckButton", "重新检查", QRect(680, 522, 96, 32),
+                               "按登记簿现在的内容再检查一遍文件中的行");
 
     connect(ChooseButton, &QPushButton::clicked, this, &ImportWindow::ChooseFile);
+    // A typed or pasted path is taken as a chosen one.
+    connect(FileEdit, &QLineEdit::returnPressed, this, [this] {
+        if (busy_ || FileEdit->text().trimmed().isEmpty()) return;
+        path_ = FileEdit->text().trimmed();
+        LoadPreview();
+    });
+    connect(RecheckButton, &QPushButton::clicked, this, &ImportWindow::LoadPreview);
     connect(EncodingBox, &QComboBox::currentIndexChanged, this, &ImportWindow::LoadPreview);
     connect(SkipBox, &QCheckBox::toggled, this, &ImportWindow::UpdateButtons);
     connect(RefusedOnlyBox, &QCheckBox::toggled, this, [this](bool on) { model_->ShowRefusedOnly(on); });
@@ -107,9 +149,17 @@ void ImportWindow::ChooseFile() {
     LoadPreview();
 }
 
+void ImportWindow::SettleHeading(const std::string& heading, const std::string& column) {
+    const std::string key(text::TrimBlanks(heading));
+    choices_[key] = column;
+    HeadingMemory(context_.private_folder).Remember(key, column);
+    LoadPreview();
+}
+
 data::ListImportOptions ImportWindow::Options(bool skip_refused) {
     data::ListImportOptions options;
     options.skip_refused = skip_refused;
+    options.headings = choices_;
     options.encoding = static_cast<data::ListEncoding>(std::max(EncodingBox->currentIndex(), 0));
     options.progress = [this](std::size_t rows_done, std::size_t rows_at_most) {
         QMetaObject::invokeMethod(this, [this, rows_done, rows_at_most] { ShowProgress(rows_done, rows_at_most); },
@@ -153,6 +203,10 @@ void ImportWindow::LoadPreview() {
     if (busy_ || path_.isEmpty()) return;
     previewed_ = false;
     model_->Clear();
+    // What this user said of headings before, with this file's choices over it.
+    data::HeadingChoices remembered = HeadingMemory(context_.private_folder).Recall();
+    for (auto& [heading, column] : choices_) remembered[heading] = column;
+    choices_ = std::move(remembered);
     const std::string path = path_.toStdString();
     Start("正在读取…", [path, options = Options(false)](Outcome& outcome, data::Register& records) {
         data::ListSource source(path);
@@ -171,6 +225,12 @@ void ImportWindow::ShowPreview(Outcome& outcome) {
         return;
     }
     HeadingsLabel->setText(RecognisedText(*outcome.preview, outcome.spreadsheet));
+    ShowHeadings(outcome.preview->verdicts);
+    if (!outcome.preview->settled) {
+        model_->Show(std::move(*outcome.preview));
+        SummaryLabel->setText("有标题尚未确定，确定后即显示每一行的检查结果");
+        return;
+    }
     accepted_rows_ = outcome.preview->accepted;
     refused_rows_ = outcome.preview->rows.size() - accepted_rows_;
     model_->Show(std::move(*outcome.preview));
@@ -182,6 +242,24 @@ void ImportWindow::ShowPreview(Outcome& outcome) {
     QString summary = QString("共 %1 行：%2 行将添加，%3 行有误").arg(accepted_rows_ + refused_rows_).arg(accepted_rows_).arg(refused_rows_);
     if (refused_rows_ > 0 && accepted_rows_ > 0) summary += "（不勾选“跳过有误的行”则不导入任何行）";
     SummaryLabel->setText(summary);
+}
+
+void ImportWindow::ShowHeadings(const std::vector<data::HeadingVerdict>& verdicts) {
+    HeadingGrid->setRowCount(static_cast<int>(verdicts.size()));
+    for (int row = 0; row < HeadingGrid->rowCount(); ++row) {
+        const data::HeadingVerdict& verdict = verdicts[static_cast<std::size_t>(row)];
+        auto* heading = new QTableWidgetItem(FromUtf8(verdict.heading));
+        if (!verdict.Settled()) heading->setForeground(QColor(0xB0, 0, 0));
+        HeadingGrid->setItem(row, 0, heading);
+        auto* box = new QComboBox;
+        box->setObjectName(QString("HeadingChoice%1").arg(row));
+        FillChoices(box, verdict);
+        connect(box, &QComboBox::activated, this, [this, box, name = verdict.heading](int index) {
+            const QVariant column = box->itemData(index);
+            if (column.isValid()) SettleHeading(name, column.toString().toStdString());
+        });
+        HeadingGrid->setCellWidget(row, 1, box);
+    }
 }
 
 void ImportWindow::ImportChosenFile() {
@@ -217,16 +295,18 @@ void ImportWindow::ShowImported(Outcome& outcome) {
                                        .arg(result.refused.size())
                                        .arg(result.accepted);
         SummaryLabel->setText("未写入任何数据");
+        model_->ShowOutcome(result.refused, false);  // the same file may go in again, its refused rows skipped
         context_.services.boxes.Show(text, kTitle, kErrorBox, this);
         return;
     }
     context_.workspace.RegisterChanged();
     QString text = QString("已导入 %1 条记录").arg(result.accepted);
     if (!result.refused.empty()) text += QString("，跳过有误的 %1 行").arg(result.refused.size());
-    SummaryLabel->setText(text);
+    SummaryLabel->setText(text + "。“重新检查”按登记簿现在的内容再检查此文件");
+    // The grid says what became of each row until another file is chosen or the file is checked again.
+    model_->ShowOutcome(result.refused, true);
+    previewed_ = false;
     context_.services.boxes.Show(text, kTitle, kWarningBox, this);
-    // The grid now says what a second import of the file would meet.
-    LoadPreview();
 }
 
 void ImportWindow::ShowProgress(std::size_t rows_done, std::size_t rows_at_most) {
@@ -258,6 +338,8 @@ void ImportWindow::UpdateButtons() {
     // With rows refused and none skipped, the import still runs, and says that it wrote nothing.
     ImportButton->setEnabled(!busy_ && previewed_ && accepted_rows_ > 0);
     SkipBox->setEnabled(!busy_);
+    RecheckButton->setEnabled(!busy_ && !path_.isEmpty());
+    FileEdit->setReadOnly(busy_);
 }
 
 void ImportWindow::showEvent(QShowEvent* event) {

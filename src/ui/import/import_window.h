@@ -16,6 +16,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QTableWidget;
 
 namespace sitora::ui {
 
@@ -31,6 +32,8 @@ public:
     void LoadPreview();       // on a chosen file or encoding
     void ImportChosenFile();  // "导  入"
     void ExportTemplate();    // "导出模板"
+    // The user's word on a heading: `column` "" leaves its cells out. The preview follows.
+    void SettleHeading(const std::string& heading, const std::string& column);
     bool Busy() const { return busy_; }
 
 protected:
@@ -43,6 +46,7 @@ private:
     void Start(const QString& status, std::function<void(Outcome&, data::Register&)> work,
                void (ImportWindow::*done)(Outcome&));
     void ShowPreview(Outcome& outcome);
+    void ShowHeadings(const std::vector<data::HeadingVerdict>& verdicts);
     void ShowImported(Outcome& outcome);
     void ShowProgress(std::size_t rows_done, std::size_t rows_at_most);
     void UpdateButtons();
@@ -53,6 +57,7 @@ private:
     QPushButton* ChooseButton;
     QComboBox* EncodingBox;
     QLabel* HeadingsLabel;
+    QTableWidget* HeadingGrid;  // every heading beside the column it fills
     QTableView* PreviewGrid;
     QProgressBar* ProgressBar1;
     QLabel* SummaryLabel;
@@ -60,10 +65,12 @@ private:
     QCheckBox* RefusedOnlyBox;
     QPushButton* ImportButton;
     QPushButton* TemplateButton;
+    QPushButton* RecheckButton;  // the file checked again after an import
     std::unique_ptr<PreviewModel> model_;
 
     QString path_;                   // the chosen file
-    bool previewed_ = false;         // the grid shows path_ as it was read last
+    bool previewed_ = false;         // the grid shows path_ as it was read last, every heading settled
+    data::HeadingChoices choices_;   // the user's word on headings, this file's and remembered
     bool spreadsheet_ = false;       // path_ is a workbook
     std::size_t refused_rows_ = 0;   // of that preview
     std::size_t accepted_rows_ = 0;

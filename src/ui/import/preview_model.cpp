@@ -15,6 +15,22 @@ QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 void PreviewModel::Show(data::ListPreview preview) {
     beginResetModel();
     preview_ = std::move(preview);
+    imported_ = false;
+    ChooseShownRows();
+    endResetModel();
+}
+
+void PreviewModel::ShowOutcome(const std::vector<data::RefusedRow>& refused, bool written) {
+    beginResetModel();
+    // Both are in file order.
+    auto skipped = refused.begin();
+    for (data::PreviewRow& row : preview_.rows) {
+        while (skipped != refused.end() && skipped->line < row.Line()) ++skipped;
+        if (skipped != refused.end() && skipped->line == row.Line()) row.refusal = skipped->refusal;
+        else row.refusal.reset();
+    }
+    imported_ = true;
+    written_ = written;
     ChooseShownRows();
     endResetModel();
 }
@@ -50,7 +66,11 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const {
         return row.refusal ? QColor(0xB0, 0, 0) : QColor(0, 0x70, 0);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     if (column == kLineColumn) return role == Qt::DisplayRole ? QVariant(static_cast<qulonglong>(row.Line())) : QVariant();
-    if (column == kVerdictColumn) return row.refusal ? RefusalText(*row.refusal) : kWillBeAdded;
+    if (column == kVerdictColumn) {
+        if (!imported_) return row.refusal ? RefusalText(*row.refusal) : kWillBeAdded;
+        if (row.refusal) return "跳过：" + RefusalText(*row.refusal);
+        return written_ ? QStringLiteral("已添加") : QStringLiteral("未添加");
+    }
     return FromUtf8(row.Cell(static_cast<std::size_t>(column - 2)));
 }
 

@@ -15,6 +15,9 @@ public:
 
     void Show(data::ListPreview preview);
     void Clear() { Show({}); }
+    // What the import did to each row: those in `refused` were skipped, the others added (when
+    // `written`). The grid keeps saying it until another preview is shown.
+    void ShowOutcome(const std::vector<data::RefusedRow>& refused, bool written);
     // Only the refused rows, so that a few among thousands are found at once.
     void ShowRefusedOnly(bool refused_only);
 
@@ -29,6 +32,8 @@ private:
 
     data::ListPreview preview_;
     bool refused_only_ = false;
+    bool imported_ = false;  // the verdicts are what the import did
+    bool written_ = false;
     std::vector<std::size_t> shown_;  // the preview's rows on show, by grid row
 };
 

@@ -34,11 +34,16 @@ QString RefusalText(const data::RowRefusal& refusal) {
     case Kind::kNumberExists: return Words(data::kNumberExists) + Clash(refusal);
     case Kind::kBadDate: return "日期无效：" + DateCaption(refusal.column) + " " + cell;
     case Kind::kShortYear: return "日期无效：" + DateCaption(refusal.column) + " " + cell + "（年份须写四位数字）";
+    case Kind::kNoDates: return "四个日期都是空的：至少须有空间或域名的到期日期";
+    case Kind::kNoRunOutDate: return DateCaption(refusal.column) + "为空，而同一项的购买（申请）日期已填写";
     case Kind::kSpaceDatesOutOfOrder: return Words(data::kSpaceDatesOutOfOrder);
     case Kind::kDomainDatesOutOfOrder: return Words(data::kDomainDatesOutOfOrder);
     case Kind::kSurplusCells: return "单元格多于标题";
     case Kind::kOversizedCell: return "单元格过长";
     case Kind::kNulInCell: return "单元格含有空字符 (NUL)";
+    case Kind::kDigitsLost:
+        return "数字超过 15 位有效数字，文件中已不是原来的数字：" + QString::fromStdString(refusal.value) +
+               "（请在表格中把该列设为文本后重新输入）";
     }
     return {};
 }

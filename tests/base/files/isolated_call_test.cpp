@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <functional>
 
 namespace sitora::files {
 namespace {
@@ -29,6 +32,23 @@ TEST(IsolatedCall, GivesTheResultTheErrorOrTheCrashOfTheChild) {
         EXPECT_EQ(std::string(error.what()).rfind("the reader stopped on damaged data (", 0), 0u) << error.what();
         EXPECT_TRUE(error.ChildDied());
     }
+}
+
+// A child that runs too long or asks for too much is stopped and says which.
+TEST(IsolatedCall, AChildPastItsTimeOrMemoryIsStoppedAndSaysWhich) {
+    const auto passed = [](const std::function<std::string()>& work, const IsolationLimits& limits) {
+        try {
+            CallIsolated(work, limits);
+        } catch (const IsolatedCallError& error) {
+            return error.Passed();
+        }
+        return IsolatedCallError::Limit::kNone;
+    };
+    EXPECT_EQ(passed([] { for (;;) pause(); return std::string(); }, {1, 0}), IsolatedCallError::Limit::kTime);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(passed([] { return std::string(std::size_t{1} << 30, 'x'); }, {0, std::size_t{64} << 20}),
+              IsolatedCallError::Limit::kMemory);
+#endif
 }
 
 }  // namespace

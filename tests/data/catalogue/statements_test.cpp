@@ -53,12 +53,17 @@ TEST_F(Statements, InsertWithAMissingParameterFails) {
 }
 
 TEST_F(Statements, InvalidDateIsRefusedAndNothingIsStored) {
-    for (const char* bad : {"2010-2-31", "abc", ""}) {
+    for (const char* bad : {"2010-2-31", "abc"}) {
         auto record = SampleRecord("1", "a.com");
         record["web_time"] = bad;
         EXPECT_THROW(Insert(record), DataError) << bad;
     }
     EXPECT_EQ(Scalar("select count(*) from t_webinfo"), "0");
+    // A blank date is no date, never an empty text that would compare as due.
+    auto record = SampleRecord("1", "a.com");
+    record["web_endtime"] = " ";
+    Insert(record);
+    EXPECT_EQ(Scalar("select count(*) from t_webinfo where web_endtime is null"), "1");
 }
 
 TEST_F(Statements, DuplicateLookupsFindAddressAndNumberEvenWithQuotes) {

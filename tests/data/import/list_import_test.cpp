@@ -53,15 +53,16 @@ TEST(ListFile, ReadsQuotedCellsLineBreaksAndEitherEncoding) {
               "the file mixes UTF-8 with another encoding: line 3 is not UTF-8; save the whole file in one encoding");
     EXPECT_EQ(error_of("\xEF\xBB\xBF" + kHeadings + "\n\xB0\xA1\n"), "the file starts as UTF-8 but is not UTF-8 throughout");
     EXPECT_EQ(error_of(kHeadings + "\n123456,\"open\n"), "line 2: a quote is opened and never closed");
-    EXPECT_EQ(error_of(kHeadings + ",序号\n").find("line 1: the heading \"序号\" names no column of the register; "), 0u);
-    EXPECT_NE(error_of(kHeadings + ",序号\n").find("网站编号 (web_id)、网站名称 (web_name)"), std::string::npos);
-    EXPECT_EQ(error_of("网站编号,网站地址\n"), "the first line names no column for web_time");
+    EXPECT_EQ(error_of(kHeadings + ",序号\n"), "line 1: headings to settle");
+    EXPECT_EQ(error_of("网站地址\n"), "the first line names no column for web_id");
+    // GB18030's mark before code page 936 text is no part of the first heading.
+    EXPECT_EQ(ReadListFile("\x84\x31\x95\x33" + text::ToCp936(kHeadings + "\n")).cell_of[0], 0);
     EXPECT_EQ(error_of(""), "the file is empty");
 }
 
 TEST(ListFile, ALargeListIsReadInChunksWithoutLosingACharacterOrKeepingSurplusCells) {
     // Over 2 MiB of code page 936: chunks end inside rows, quoted cells and two-byte characters.
-    std::string text = kHeadings + ",备注\n";
+    std::string text = kHeadings + ",备注信息\n";
     std::vector<std::string> remarks;
     for (int i = 0; text.size() < (5u << 19); ++i) {
         remarks.push_back("第" + std::to_string(i) + "行，\n“引号”" + std::string(i % 7, 'x') + "站");
@@ -109,6 +110,40 @@ TEST_F(ListImport, TheTemplateTheDatesPeopleWriteAndRefusalsThatSayWhy) {
     EXPECT_EQ(groups[1].refusal, (RowRefusal{Kind::kAddressExists, 0, "taken.com"}));
     EXPECT_EQ(groups[2].refusal, (RowRefusal{Kind::kAddressExists, 2, "a.com"}));
     EXPECT_EQ(groups[3].lines, (std::vector<std::size_t>{6, 7, 8, 9, 10}));
+}
+
+// Headings that may mean several columns, or none, wait for the user's word; blank dates are no
+// dates, but a row needs a run-out date, and a purchase date needs its own.
+TEST_F(ListImport, UnsettledHeadingsWaitForTheUsersWordAndBlankDatesAreNoDates) {
+    using State = HeadingVerdict::State;
+    const auto verdicts = SettleHeadings({"网站编号", " 地址 ", "电话", "备注信息", "数据库密码"}, {});
+    ASSERT_EQ(verdicts.size(), 5u);
+    EXPECT_EQ(verdicts[0].state, State::kKnown);
+    EXPECT_EQ(verdicts[1].state, State::kAmbiguous);
+    EXPECT_EQ(verdicts[1].candidates, (std::vector<std::string>{"web_address", "web_login", "web_dbip"}));
+    EXPECT_EQ(verdicts[2].state, State::kUnknown);
+    EXPECT_EQ(verdicts[4].column, "web_dbpass");
+    // The older template meant its 地址 as the database's.
+    const std::vector<std::string> older = {"网站编号", "网站名称", "网站地址", "网站后台地址", "后台用户", "后台密码",
+                                            "网站IP", "网站容量", "网站域名", "域名用户", "域名密码", "联系人",
+                                            "数据库名", "容量", "地址", "用户名", "密码", "类型", "空间申请日期",
+                                            "空间到期日期", "域名申请日期", "域名到期日期", "备注信息"};
+    EXPECT_EQ(SettleHeadings(older, {})[14].column, "web_dbip");
+
+    const std::string list = "网站编号,网站地址,地址,电话,空间到期日期,域名申请日期,域名到期日期\n"
+                             "100001,a.com,a.com/admin,1,2027-1-1,,\n"
+                             "100002,b.com,b,2,,2026-1-1,2027-1-1\n"
+                             "100003,c.com,c,3,,,\n"
+                             "100004,d.com,d,4,2027-1-1,2026-1-1,\n";
+    EXPECT_THROW(ImportList(register_, list, kKey, {}), ListFileError);
+    const ListImportResult result =
+        ImportList(register_, list, kKey, {.skip_refused = true, .headings = {{"地址", "web_login"}, {"电话", ""}}});
+    EXPECT_EQ(result.accepted, 2u);
+    ASSERT_EQ(result.refused.size(), 2u);
+    EXPECT_EQ(result.refused[0].refusal, (RowRefusal{RowRefusal::Kind::kNoDates}));
+    EXPECT_EQ(result.refused[1].refusal, (RowRefusal{RowRefusal::Kind::kNoRunOutDate, 0, {}, "web_enddomaintime"}));
+    EXPECT_EQ(Scalar("select web_login from t_webinfo where web_id='100001'"), "a.com/admin");
+    EXPECT_EQ(Scalar("select count(*) from t_webinfo where web_id='100002' and web_time is null and web_endtime is null"), "1");
 }
 
 TEST_F(ListImport, RowsAreCheckedInTheAddWindowsOrderAndGoInAllOrNothing) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "data/data_error.h"
+#include "data/import/list_file.h"
 #include "export/list_grids.h"
 #include "export/xls_writer.h"
 #include "support/temp_folder.h"
@@ -35,6 +38,21 @@ TEST(SpreadsheetList, TheOwnExportComesBackAndDamagedOrHostileFilesAreRefused) {
     test::WriteFile(folder / "cut.xls", own.substr(0, own.size() / 2));
     EXPECT_EQ(RefusalOf(folder / "cut.xls"), "the .xls file ends inside a record");
     EXPECT_NE(RefusalOf(SITORA_HOSTILE_WORKBOOK), "read");
+}
+
+// A number cell as the spreadsheet shows it; one whose digits the file no longer holds is marked.
+TEST(SpreadsheetList, NumbersAreWrittenAsShownAndLostDigitsAreMarked) {
+    std::string stream;
+    const auto number = [&stream](std::uint16_t column, double value) {
+        char record[18] = {'\x03', '\x02', 14, 0, 1, 0, static_cast<char>(column), 0, 0, 0};
+        std::memcpy(record + 10, &value, sizeof value);
+        stream.append(record, sizeof record);
+    };
+    number(0, 123456789012345678.0);
+    number(1, 0.25);
+    number(2, 0.0000001);
+    number(3, 100001);
+    EXPECT_EQ(BareBiffAsList(stream), "\"" + std::string(kDigitsLostMark) + "123456789012345680\",\"0.25\",\"0.0000001\",\"100001\"\r\n");
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ struct WireParameters {
         texts.reserve(parameters.size());  // the values point into it: it must not move
         for (const ServerParameter& parameter : parameters) {
             const bool as_text = parameter.kind == ValueKind::kDate || parameter.kind == ValueKind::kNumber;
-            values.push_back(as_text ? texts.emplace_back(parameter.bytes).c_str() : parameter.bytes.data());
+            const bool no_date = parameter.kind == ValueKind::kDate && parameter.bytes.empty();
+            values.push_back(no_date ? nullptr : as_text ? texts.emplace_back(parameter.bytes).c_str() : parameter.bytes.data());
             lengths.push_back(static_cast<int>(parameter.bytes.size()));
             formats.push_back(as_text ? 0 : 1);
         }

@@ -46,7 +46,8 @@ public:
         const auto& kinds = RecordColumnKinds();
         for (std::size_t c = 0; c < kRecordColumns.size(); ++c) {
             if (c) rows_ += '\t';
-            AppendCopyCell(record.Value(c), kinds[c] == ValueKind::kProtected, rows_);
+            if (kinds[c] == ValueKind::kDate && record.Value(c).empty()) AppendCopyNull(rows_);  // no date
+            else AppendCopyCell(record.Value(c), kinds[c] == ValueKind::kProtected, rows_);
         }
         rows_ += '\n';
         if (rows_.size() >= kRowsBytes) Send();

@@ -28,6 +28,7 @@ std::string GroupInsertSql(std::size_t rows) {
 
 int BindValueOfKind(sqlite3_stmt* statement, int index, ValueKind kind, std::string_view value,
                     sqlite3_destructor_type destructor) {
+    if (kind == ValueKind::kDate && value.empty()) return sqlite3_bind_null(statement, index);
     if (kind == ValueKind::kProtected)
         return sqlite3_bind_blob64(statement, index, value.data(), value.size(), destructor);
     return sqlite3_bind_text64(statement, index, value.data(), value.size(), destructor,
