@@ -91,6 +91,11 @@ const ResultSet& TADOQuery::OpenRows() const {
 
 const ResultSet& TADOQuery::Rows() const { return OpenRows(); }
 
+void TADOQuery::ReorderRows(const std::vector<int>& order) {
+    OpenRows();
+    rows_->Reorder(order);
+}
+
 int TADOQuery::RecordCount() const { return OpenRows().RowCount(); }
 int TADOQuery::FieldCount() const { return OpenRows().ColumnCount(); }
 std::string TADOQuery::FieldName(int column) const { return OpenRows().ColumnName(column); }

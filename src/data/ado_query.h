@@ -74,6 +74,8 @@ public:
     void Delete();
 
     const ResultSet& Rows() const;
+    // The open rows in a new order (see ResultSet::Reorder); the current row keeps its place.
+    void ReorderRows(const std::vector<int>& order);
 
 private:
     friend class TADOConnection;

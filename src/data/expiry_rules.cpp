@@ -65,6 +65,20 @@ std::vector<RunOut> ListRunOuts(TADOQuery& query, const Thresholds& thresholds) 
     return items;
 }
 
+std::optional<RecordDue> DueOf(std::string_view space_expiry, std::string_view domain_expiry, const Thresholds& thresholds,
+                               const text::Date& today) {
+    // A date kept with a time of day (an old register's) is still that date.
+    const auto date_of = [](std::string_view stored) { return text::ParseDate(stored.substr(0, stored.find(' '))); };
+    const auto space = date_of(space_expiry), domain = date_of(domain_expiry);
+    RecordDue due;
+    due.space = space && *space <= thresholds.space;
+    due.domain = domain && *domain <= thresholds.domain;
+    if (!due.space && !due.domain) return std::nullopt;
+    const text::Date first = due.space && due.domain ? std::min(*space, *domain) : due.space ? *space : *domain;
+    due.days_left = text::DaysBetween(today, first);
+    return due;
+}
+
 int CountDue(TADOQuery& query, std::string_view statement, const char* parameter, const text::Date& threshold) {
     query.Close();
     query.SetSQL(statement);

@@ -48,23 +48,32 @@ bool StartsWithIgnoringCase(std::string_view value, std::string_view prefix) {
 
 }  // namespace
 
+bool ContainsIgnoringCase(std::string_view value, std::string_view part) {
+    for (std::size_t at = 0; at <= value.size();) {
+        if (StartsWithIgnoringCase(value.substr(at), part)) return true;
+        if (at == value.size()) break;
+        NextCharacter(value, at);
+    }
+    return false;
+}
+
 std::optional<SearchType> SearchTypeByCaption(std::string_view caption) {
     for (const SearchType& type : kSearchTypes)
         if (type.caption == caption) return type;
     return std::nullopt;
 }
 
-std::optional<int> FindRecord(const ResultSet& rows, const SearchType& type, std::string_view keyword) {
+std::optional<int> FindRecord(const ResultSet& rows, const SearchType& type, std::string_view keyword, int from) {
     const int column = rows.ColumnIndex(type.column);
     if (column < 0) throw SearchError("the list has no column " + std::string(type.column));
     keyword = text::TrimBlanks(keyword);
     if (!type.is_date) {
-        if (keyword.empty()) return rows.Find(column, [](FieldValue v) { return !v || v->empty(); });
-        return rows.Find(column, [keyword](FieldValue v) { return v && StartsWithIgnoringCase(*v, keyword); });
+        if (keyword.empty()) return rows.Find(column, [](FieldValue v) { return !v || v->empty(); }, from);
+        return rows.Find(column, [keyword](FieldValue v) { return v && StartsWithIgnoringCase(*v, keyword); }, from);
     }
     auto wanted = text::ParseDate(keyword);
     if (!wanted) throw SearchError("not a date: " + std::string(keyword));
-    return rows.Find(column, [&wanted](FieldValue v) { return v && text::ParseDate(*v) == wanted; });
+    return rows.Find(column, [&wanted](FieldValue v) { return v && text::ParseDate(*v) == wanted; }, from);
 }
 
 }  // namespace sitora::data

@@ -30,10 +30,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The first row from the top whose column matches: text columns begin with the keyword,
-// ASCII letters compared without case (an empty keyword matches only an empty value);
-// date columns hold the date the keyword names. The keyword is taken without the blanks
-// at its ends. Throws SearchError for an unusable keyword.
-std::optional<int> FindRecord(const ResultSet& rows, const SearchType& type, std::string_view keyword);
+// The first row from `from` on whose column matches: text columns begin with the keyword,
+// letters compared without case (an empty keyword matches only an empty value); date columns
+// hold the date the keyword names. The keyword is taken without the blanks at its ends. Throws
+// SearchError for an unusable keyword.
+std::optional<int> FindRecord(const ResultSet& rows, const SearchType& type, std::string_view keyword, int from = 0);
+
+// Whether `part` stands anywhere in `value`, letters compared without case.
+bool ContainsIgnoringCase(std::string_view value, std::string_view part);
 
 }  // namespace sitora::data

@@ -1,6 +1,7 @@
 #include "data/register.h"
 
 #include "data/catalogue/statements.h"
+#include "data/record_search.h"
 #include "data/result_set.h"
 #include "base/text/byte_strings.h"
 
@@ -145,6 +146,22 @@ void Register::StoreLeadTimes(std::string_view space, std::string_view domain) {
 DueCounts Register::CountDue(const Thresholds& thresholds) {
     return {data::CountDue(work_, sql::kSpaceDue, "web_endtime", thresholds.space),
             data::CountDue(work_, sql::kDomainDue, "web_enddomaintime", thresholds.domain)};
+}
+
+std::set<std::string> Register::AddressesContaining(std::string_view part) {
+    part = text::TrimBlanks(part);
+    work_.Close();
+    work_.SetSQL(sql::kSearchColumns);
+    work_.Open();
+    std::set<std::string> addresses;
+    for (int row = 0; row < work_.RecordCount(); ++row)
+        for (int column = 0; column < work_.FieldCount(); ++column)
+            if (const FieldValue value = work_.Value(row, column); value && ContainsIgnoringCase(*value, part)) {
+                addresses.insert(text::AsciiLower(AsString(work_.Value(row, 0))));
+                break;
+            }
+    work_.Close();
+    return addresses;
 }
 
 std::vector<RecordToCheck> Register::RecordsToCheck(const std::optional<std::string>& address) {

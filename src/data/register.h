@@ -4,6 +4,7 @@
 // runs in here (or in the data layer's helpers it calls); nothing above it writes SQL or drives a
 // query, except that the windows' grids show the two lists' queries as their models.
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -111,6 +112,10 @@ public:
     DueCounts CountDue(const Thresholds& thresholds);
     // Every space and domain due by the thresholds, in the order they run out.
     std::vector<RunOut> RunOuts(const Thresholds& thresholds) { return ListRunOuts(work_, thresholds); }
+
+    // The addresses (letters in small case) of every record whose name, address, domain, IP,
+    // contact or remark holds `part` anywhere, letters compared without case.
+    std::set<std::string> AddressesContaining(std::string_view part);
 
     // Every record the check reads, in table order, or the one at `address` (found as the
     // register finds it).

@@ -63,6 +63,10 @@ FieldValue ResultSet::Value(int row, int column) const {
 }
 
 std::optional<int> ResultSet::RowOf(Bookmark bookmark) const {
+    if (reordered_) {
+        const auto found = std::find_if(rows_.begin(), rows_.end(), [bookmark](const Row& row) { return row.serial == bookmark; });
+        return found == rows_.end() ? std::nullopt : std::optional<int>(static_cast<int>(found - rows_.begin()));
+    }
     // Serials grow with the row position and deletes keep the order, so the rows stay sorted.
     auto it = std::lower_bound(rows_.begin(), rows_.end(), bookmark,
                                [](const Row& row, Bookmark b) { return row.serial < b; });
@@ -75,6 +79,15 @@ std::optional<int> ResultSet::Find(int column, const std::function<bool(FieldVal
     for (int row = std::max(from, 0); row < RowCount(); ++row)
         if (matches(Value(row, column))) return row;
     return std::nullopt;
+}
+
+void ResultSet::Reorder(const std::vector<int>& order) {
+    std::vector<Row> reordered;
+    reordered.reserve(rows_.size());
+    for (const int row : order) reordered.push_back(rows_.at(static_cast<std::size_t>(row)));
+    if (reordered.size() != rows_.size()) return;
+    rows_ = std::move(reordered);
+    reordered_ = true;  // bookmarks are no longer in row order
 }
 
 void ResultSet::EraseRow(int row) {

@@ -45,6 +45,8 @@ public:
     std::optional<int> Find(int column, const std::function<bool(FieldValue)>& matches, int from = 0) const;
 
     void EraseRow(int row);
+    // Puts the rows in a new order: `order[i]` is the row that becomes row i. Bookmarks stay valid.
+    void Reorder(const std::vector<int>& order);
 
 private:
     // Cell texts live in blocks that never move, so loading copies each byte once. A cell's
@@ -73,6 +75,7 @@ private:
     std::size_t block_used_ = 0;   // bytes taken in it
     std::size_t text_bytes_ = 0;
     Bookmark next_serial_ = 0;
+    bool reordered_ = false;  // rows no longer in the order of their serials
 };
 
 }  // namespace sitora::data

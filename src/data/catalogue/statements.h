@@ -48,6 +48,10 @@ inline constexpr std::string_view kUpdateRemark =
 inline constexpr std::string_view kCheckList =
     "select web_id,web_name,web_address,web_domain,web_enddomaintime from t_webinfo";
 
+// What "包含" searches: the record's address first, then the texts a person remembers it by.
+inline constexpr std::string_view kSearchColumns =
+    "select web_address,web_name,web_domain,web_ip,web_linkman,web_remark from t_webinfo";
+
 // Proves a database holds the register's tables.
 inline constexpr std::string_view kRegisterProbe = "select count(*) from t_webinfo, t_set where 1=0";
 

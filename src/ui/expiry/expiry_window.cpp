@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "data/register.h"
+#include "base/text/clock.h"
+#include <limits>
 #include "ui/main/export_command.h"
 #include "ui/main/search_bar.h"
 #include "ui/records/record_values.h"
@@ -41,6 +43,23 @@ TForm4::TForm4(AppContext& context) : context_(context) {
         SetListCommandsEnabled(false);
         N1->setEnabled(true);
     });
+    // Beside the list's own columns: which item is due and how soon, so that the most urgent can
+    // be put first (a click on "剩余天数"). They are a view: the export writes the list's columns.
+    DBGrid1->AddViewColumn({"到期项目", 90, [this](int row) {
+        const auto due = DueAt(row);
+        return !due ? QString() : due->space && due->domain ? QString("空间和域名") : due->space ? QString("空间") : QString("域名");
+    }, [this](int row) {
+        const auto due = DueAt(row);
+        return due ? (due->space ? 1 : 0) + (due->domain ? 2 : 0) : 0LL;
+    }});
+    DBGrid1->AddViewColumn({"剩余天数", 90, [this](int row) {
+        const auto due = DueAt(row);
+        if (!due) return QString();
+        return due->days_left >= 0 ? QString::number(due->days_left) : QString("已过期 %1 天").arg(-due->days_left);
+    }, [this](int row) {
+        const auto due = DueAt(row);
+        return due ? static_cast<long long>(due->days_left) : std::numeric_limits<long long>::max();
+    }});
     // The bar lies over the grid's lowest rows while it is shown.
     search_bar_ = new SearchBar(context_, *DBGrid1, "Edit2", "查询失败", group);
     search_bar_->setGeometry(6, 506 - 41, 841, 41);
@@ -97,6 +116,10 @@ void TForm4::RefreshExpiryList() {
     try {
         if (!context_.windows) return;
         const auto [space, domain] = context_.windows->LeadThresholds();
+        today_ = text::Today();
+        const auto space_date = text::ParseDate(Trimmed(space)), domain_date = text::ParseDate(Trimmed(domain));
+        thresholds_.reset();
+        if (space_date && domain_date) thresholds_ = data::Thresholds{*space_date, *domain_date};
         const data::TADOQuery& query = context_.Records().ShowExpiryList(Trimmed(space), Trimmed(domain));
         DBGrid1->Reload();
         const bool has_rows = query.RecordCount() > 0;
@@ -106,6 +129,17 @@ void TForm4::RefreshExpiryList() {
         DBGrid1->Reload();
         context_.services.boxes.Show("查询失败", kPromptTitle, kErrorBox);
     }
+}
+
+std::optional<data::RecordDue> TForm4::DueAt(int row) const {
+    const data::TADOQuery& list = context_.Records().ExpiryList();
+    if (!thresholds_ || !list.Active() || row >= list.RecordCount()) return std::nullopt;
+    const data::ResultSet& rows = list.Rows();
+    const auto text_of = [&](const char* column) {
+        const int index = rows.ColumnIndex(column);
+        return index < 0 ? std::string_view() : rows.Value(row, index).value_or("");
+    };
+    return data::DueOf(text_of("web_endtime"), text_of("web_enddomaintime"), *thresholds_, today_);
 }
 
 void TForm4::ShowDetail() {

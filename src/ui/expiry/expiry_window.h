@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/expiry_rules.h"
 #include "ui/app_context.h"
 
 class QAction;
@@ -33,6 +34,8 @@ protected:
 
 private:
     void SetListCommandsEnabled(bool enabled);
+    // What of the record in `row` is due, by the thresholds the list was drawn with.
+    std::optional<data::RecordDue> DueAt(int row) const;
 
     AppContext& context_;
     DataGrid* DBGrid1;
@@ -43,6 +46,8 @@ private:
     std::vector<QPushButton*> list_buttons_;
     std::vector<QAction*> list_items_;
     bool centred_ = false;
+    std::optional<data::Thresholds> thresholds_;  // the list's, for its two columns of its own
+    text::Date today_{};
     // Records changed elsewhere: a shown list is drawn again.
     data::Workspace::Following following_;
 };

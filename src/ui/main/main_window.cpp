@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
@@ -85,6 +86,7 @@ TForm1::TForm1(AppContext& context) : context_(context) {
     }
 
     BuildMenus();
+    BuildShortcuts();
     connect(DBGrid1, &DataGrid::cellClicked, this, &TForm1::RememberClickedRow);
     connect(DBGrid1, &DataGrid::rowDoubleClicked, this, &TForm1::ShowDetail);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
@@ -193,6 +195,15 @@ void TForm1::BuildMenus() {
     connect(visit_site, &QAction::triggered, this, &TForm1::VisitSite);
     connect(visit_back_end, &QAction::triggered, this, &TForm1::VisitBackEnd);
     PopupMenu2->addSeparator();
+    // The top bar's commands too, so that the list's own menu (the Menu key) reaches them.
+    QAction* counters = AddMenuItem(PopupMenu2, "CountersItem", "刷新到期数");
+    connect(counters, &QAction::triggered, this, &TForm1::RefreshCounters);
+    QAction* expiry_list = AddMenuItem(PopupMenu2, "ExpiryListItem", "到期网站列表");
+    connect(expiry_list, &QAction::triggered, BitBtn12, &QPushButton::click);
+    connect(PopupMenu2, &QMenu::aboutToShow, this, [this, expiry_list] { expiry_list->setEnabled(BitBtn12->isEnabled()); });
+    connect(AddMenuItem(PopupMenu2, "SettingsItem", "设置"), &QAction::triggered, findChild<QPushButton*>("BitBtn13"),
+            &QPushButton::click);
+    PopupMenu2->addSeparator();
     connect(AddMenuItem(PopupMenu2, "ImportItem", "导入数据"), &QAction::triggered, this, &TForm1::ShowImportWindow);
     connect(AddMenuItem(PopupMenu2, "CheckItem", "核对域名与证书"), &QAction::triggered, this, &TForm1::ShowCheckWindow);
     connect(AddMenuItem(PopupMenu2, "N16", "在线帮助"), &QAction::triggered, this, &TForm1::ShowContact);
@@ -224,6 +235,33 @@ void TForm1::BuildMenus() {
     connect(AddMenuItem(PopupMenu1, "N3", "退出软件"), &QAction::triggered, this, &TForm1::QuitSoftware);
     PopupMenu1->addSeparator();
     connect(AddMenuItem(PopupMenu1, "N13", "在线帮助"), &QAction::triggered, this, &TForm1::ShowContact);
+}
+
+void TForm1::BuildShortcuts() {
+    // Each runs its button, so that it does what the button does and only when it may.
+    const auto press = [this](const QKeySequence& keys, const char* button_name, QWidget* scope = nullptr) {
+        auto* shortcut = new QShortcut(keys, scope ? scope : this);
+        if (scope) shortcut->setContext(Qt::WidgetShortcut);
+        auto* button = findChild<QPushButton*>(button_name);
+        connect(shortcut, &QShortcut::activated, this, [button] {
+            if (button->isEnabled()) button->click();
+        });
+    };
+    press(QKeySequence(Qt::Key_F5), "BitBtn1");
+    press(QKeySequence::New, "BitBtn2");
+    press(QKeySequence(Qt::Key_Return), "BitBtn3", DBGrid1);
+    // Delete only from the list: in a text field the key deletes text.
+    press(QKeySequence::Delete, "BitBtn4", DBGrid1);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (findChild<QPushButton*>("BitBtn9")->isEnabled()) search_bar_->Open();
+    });
+    auto* find_next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(find_next, &QShortcut::activated, this, [this] {
+        if (findChild<QPushButton*>("BitBtn9")->isEnabled()) search_bar_->FindNext();
+    });
+    auto* import = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    connect(import, &QShortcut::activated, this, &TForm1::ShowImportWindow);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

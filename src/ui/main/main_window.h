@@ -72,6 +72,9 @@ private:
     void BuildTopBar();
     void BuildBottomRow();
     void BuildMenus();
+    // F5 refresh, Ctrl+N add, Enter modify and Delete in the list, Ctrl+F find, F3 find next,
+    // Ctrl+I import: the help window lists them.
+    void BuildShortcuts();
     void FirstShow();
     void ReportFolderPreparation(const data::FolderPreparation& preparation);
     void SealConvertedAccounts();

@@ -2,9 +2,11 @@
 // The search bar under a list's grid: moves the list's current row to the first record
 // that matches the chosen query type and keyword. It never reloads the list.
 #include <QFrame>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
+class QCheckBox;
 
 namespace sitora::ui {
 
@@ -20,14 +22,22 @@ public:
               QWidget* parent);
 
     void Toggle() { setVisible(isHidden()); }
-    void Search();  // "查询"
+    // Shown, with the keyword ready for typing (Ctrl+F).
+    void Open();
+    void Search();    // "查询": the first match from the top
+    void FindNext();  // "下一个" (F3): the next match after the current row, from the top again after the last
 
 private:
+    // The first match from `from` on, or nothing.
+    std::optional<int> FindFrom(int from);
+    void Find(bool next);
+
     AppContext& context_;
     DataGrid& grid_;
     QString failure_text_;
     QComboBox* ComboBox1;
     QLineEdit* keyword_;
+    QCheckBox* ContainsBox;  // "包含": the keyword anywhere in the name, address, domain, IP, contact or remark
 };
 
 }  // namespace sitora::ui

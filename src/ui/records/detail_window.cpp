@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <map>
 
 #include "data/register.h"
 #include "base/text/cp936.h"
@@ -91,6 +92,7 @@ QString TForm3::ExpiryMarker() const { return Edit22->text(); }
 void TForm3::OpenRecord(const QString& address, bool read_only) {
     fields_.edit[3]->setText(address);
     setWindowTitle(read_only ? "网站资料详细查询" : "网站资料修改");
+    read_only_ = read_only;
     for (QPushButton* button : section_buttons_) button->setEnabled(!read_only);
     for (int number : {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21})
         fields_.edit[number]->setReadOnly(read_only);
@@ -142,6 +144,7 @@ void TForm3::Load() {
         // to save, which is how such a date is repaired.
         loaded_ = true;
         FillDates(column);
+        for (const Part part : {Part::kSite, Part::kDatabase, Part::kDates, Part::kRemark}) RememberSaved(part);
     } catch (const protect::DowngradedAccount& downgraded) {
         fields_.ClearTexts();
         context_.services.boxes.Show("读取详细数据失败\r账号资料 " + QString::fromStdString(downgraded.Column()) +
@@ -192,21 +195,63 @@ void TForm3::FillDates(const protect::ColumnReader& column) {
     }
 }
 
-void TForm3::RunSave(const QString& title, const std::function<void(data::Register&, const std::string&)>& save) {
+bool TForm3::RunSave(Part part, const QString& title, const std::function<void(data::Register&, const std::string&)>& save) {
     auto& boxes = context_.services.boxes;
     try {
         // Without a loaded record the fields belong to no record: nothing may be written.
         if (!loaded_) throw std::logic_error("no record loaded");
         save(context_.Records(), Trimmed(fields_.edit[3]));
+        RememberSaved(part);
         boxes.Show("数据修改成功", title, kWarningBox);
+        return true;
     } catch (const std::exception&) {
         boxes.Show("数据修改出错", title, kErrorBox);
+        return false;
     }
+}
+
+QStringList TForm3::PartTexts(Part part) const {
+    const auto& edit = fields_.edit;
+    QStringList texts;
+    switch (part) {
+    case Part::kSite:
+        for (const int number : {2, 4, 5, 6, 7, 8, 9, 10, 11, 12}) texts << edit[number]->text();
+        break;
+    case Part::kDatabase:
+        for (const int number : {13, 14, 15, 16, 17, 21}) texts << edit[number]->text();
+        break;
+    case Part::kDates:
+        for (const DateLists& lists : fields_.dates) texts << DateText(lists);
+        break;
+    case Part::kRemark: texts << fields_.Memo1->toPlainText(); break;
+    }
+    return texts;
+}
+
+bool TForm3::MayClose() {
+    if (read_only_ || !loaded_) return true;
+    std::vector<Part> changed;
+    for (const Part part : {Part::kSite, Part::kDatabase, Part::kDates, Part::kRemark})
+        if (PartTexts(part) != saved_[static_cast<std::size_t>(part)]) changed.push_back(part);
+    if (changed.empty()) return true;
+    switch (context_.services.boxes.Show("资料已修改，是否保存？", windowTitle(), kSaveQuestionBox, this)) {
+    case BoxAnswer::Discard: return true;
+    case BoxAnswer::Cancel: return false;
+    case BoxAnswer::Ok: break;
+    }
+    const std::map<Part, void (TForm3::*)()> saves = {
+        {Part::kSite, &TForm3::SaveSite}, {Part::kDatabase, &TForm3::SaveDatabase},
+        {Part::kDates, &TForm3::SaveDates}, {Part::kRemark, &TForm3::SaveRemark}};
+    for (const Part part : changed) (this->*saves.at(part))();
+    // A section that could not be saved keeps the window open with the typing in it.
+    for (const Part part : changed)
+        if (PartTexts(part) != saved_[static_cast<std::size_t>(part)]) return false;
+    return true;
 }
 
 void TForm3::SaveSite() {
     const auto& edit = fields_.edit;
-    RunSave("网站资料", [&](data::Register& records, const std::string& address) {
+    RunSave(Part::kSite, "网站资料", [&](data::Register& records, const std::string& address) {
         const AccountSealer seal = Sealer();
         records.SaveSection(data::Section::kSite, address,
                             {{"web_name", Trimmed(edit[2])},
@@ -224,7 +269,7 @@ void TForm3::SaveSite() {
 
 void TForm3::SaveDatabase() {
     const auto& edit = fields_.edit;
-    RunSave("数据库资料", [&](data::Register& records, const std::string& address) {
+    RunSave(Part::kDatabase, "数据库资料", [&](data::Register& records, const std::string& address) {
         const AccountSealer seal = Sealer();
         records.SaveSection(data::Section::kDatabase, address,
                             {{"web_dbname", seal("web_dbname", Cp936(edit[13]->text(), true))},
@@ -254,7 +299,7 @@ void TForm3::SaveDates() {
         context_.services.boxes.Show(*error, "日期资料", kErrorBox);
         return;
     }
-    RunSave("日期资料", [&](data::Register& records, const std::string& address) {
+    RunSave(Part::kDates, "日期资料", [&](data::Register& records, const std::string& address) {
         records.SaveDates(address, {DateText(fields_.dates[kSpacePurchase]).toStdString(),
                                     DateText(fields_.dates[kSpaceExpiry]).toStdString(),
                                     DateText(fields_.dates[kDomainApplication]).toStdString(),
@@ -263,12 +308,16 @@ void TForm3::SaveDates() {
 }
 
 void TForm3::SaveRemark() {
-    RunSave("备注资料", [&](data::Register& records, const std::string& address) {
+    RunSave(Part::kRemark, "备注资料", [&](data::Register& records, const std::string& address) {
         records.SaveSection(data::Section::kRemark, address, {{"web_remark", fields_.Memo1->toPlainText().toStdString()}});
     });
 }
 
 void TForm3::closeEvent(QCloseEvent* event) {
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (!context_.windows) return;
     if (Edit22->text() == "1") context_.windows->RefreshExpiryList();

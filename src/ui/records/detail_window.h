@@ -39,9 +39,16 @@ protected:
 private:
     void FillFields(const protect::ColumnReader& column, const protect::RevealedAccounts& accounts);
     void FillDates(const protect::ColumnReader& column);
-    // Runs a section's update on ADOQuery4; reports under the section's title.
-    // Runs `save` on the register with the record's address, and tells how it went.
-    void RunSave(const QString& title, const std::function<void(data::Register&, const std::string&)>& save);
+    // The four sections the window saves one at a time.
+    enum class Part { kSite, kDatabase, kDates, kRemark };
+    // Runs `save` on the register with the record's address, and tells how it went under the
+    // section's title; a saved section counts as unchanged again.
+    bool RunSave(Part part, const QString& title, const std::function<void(data::Register&, const std::string&)>& save);
+    // What the fields of a section hold now, to tell typed changes from what was loaded or saved.
+    QStringList PartTexts(Part part) const;
+    void RememberSaved(Part part) { saved_[static_cast<std::size_t>(part)] = PartTexts(part); }
+    // Changed sections are saved, or the changes dropped, or the window stays: the user's choice.
+    bool MayClose();
     // Seals a section's account values (code page 936 bytes) for this record under the register
     // key; throws when the data key does not open it.
     using AccountSealer = std::function<std::string(const char* column, std::string value)>;
@@ -53,6 +60,8 @@ private:
     std::array<QPushButton*, 8> section_buttons_{};
     bool loaded_ = false;
     bool centred_ = false;
+    bool read_only_ = true;
+    std::array<QStringList, 4> saved_{};  // each section as loaded or last saved
 };
 
 }  // namespace sitora::ui

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "data/row_order.h"
 #include "ui/toolkit/program_font.h"
 
 namespace sitora::ui {
@@ -91,13 +92,14 @@ void ResultSetModel::Reload() {
 int ResultSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int ResultSetModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size() + view_columns_.size());
 }
 
 QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole || !index.isValid() || !query_.Active() || index.row() >= query_.RecordCount())
         return {};
+    if (index.column() >= LookColumns()) return ViewColumnAt(index.column()).text(index.row());
     const int source = source_columns_.at(index.column());
     if (source < 0) return {};
     auto value = query_.Value(index.row(), source);
@@ -105,9 +107,9 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns_.size())) return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     if (role == Qt::DisplayRole) {
-        return QString::fromStdString(columns_[section].title.caption);
+        return section < LookColumns() ? QString::fromStdString(columns_[section].title.caption) : ViewColumnAt(section).title;
     }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
@@ -122,6 +124,8 @@ DataGrid::DataGrid(data::TADOQuery& query, gridexport::GridLook look, bool multi
     setSelectionBehavior(SelectRows);
     setSelectionMode(multi_select ? ExtendedSelection : SingleSelection);
     setWordWrap(false);
+    // Tab and Shift+Tab go on to the window's next control; the arrow keys move inside the list.
+    setTabKeyNavigation(false);
     verticalHeader()->setDefaultSectionSize(22);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(12);
@@ -147,8 +151,15 @@ DataGrid::DataGrid(data::TADOQuery& query, gridexport::GridLook look, bool multi
         });
     }
 
+    // A click on a heading orders the rows by that column.
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::SortByColumn);
+
     // Rows that are gone are never shown: a closed query empties the grid at once.
     query_.SetCloseObserver([this] {
+        // Opened again, the list is in the table's order.
+        sorted_section_ = -1;
+        horizontalHeader()->setSortIndicatorShown(false);
         const bool had_rows = model_->rowCount() > 0;
         model_->Reload();
         if (had_rows) emit emptied();
@@ -181,7 +192,45 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        event->accept();
+        OpenMenuAtCurrentRow();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void DataGrid::AddViewColumn(ViewColumn column) {
+    const int width = column.width;
+    model_->AddViewColumn(std::move(column));
+    model_->Reload();
+    setColumnWidth(model_->columnCount() - 1, width);
+}
+
+void DataGrid::SortByColumn(int section) {
+    if (!query_.Active() || section < 0 || section >= model_->columnCount()) return;
+    sorted_descending_ = section == sorted_section_ && !sorted_descending_;
+    sorted_section_ = section;
+    if (section < model_->LookColumns()) {
+        data::SortRows(query_, look_.columns[static_cast<std::size_t>(section)].field, sorted_descending_);
+    } else {
+        std::vector<long long> keys(static_cast<std::size_t>(query_.RecordCount()));
+        const ViewColumn& column = model_->ViewColumnAt(section);
+        for (std::size_t row = 0; row < keys.size(); ++row) keys[row] = column.sort_key(static_cast<int>(row));
+        data::SortRowsByKey(query_, keys, sorted_descending_);
+    }
+    // Rows moved: a selection would now name other records, and only what was clicked may be deleted.
+    clearSelection();
+    model_->Reload();
+    horizontalHeader()->setSortIndicator(section, sorted_descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicatorShown(true);
+    ShowListRow();
+}
+
+void DataGrid::OpenMenuAtCurrentRow() {
+    const QModelIndex current = currentIndex();
+    const QRect cell = current.isValid() ? visualRect(current) : QRect();
+    emit customContextMenuRequested(cell.isValid() ? cell.center() : QPoint(4, 4));
 }
 
 void DataGrid::Reload() {

@@ -4,6 +4,7 @@
 // of 100,000 rows costs no widgets and no copies.
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,14 @@
 
 namespace sitora::ui {
 
+// A column the grid shows after its look's, worked out from a row: a view, never exported.
+struct ViewColumn {
+    QString title;
+    int width = 80;
+    std::function<QString(int row)> text;
+    std::function<long long(int row)> sort_key;  // its order when the heading is clicked
+};
+
 class ResultSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -19,6 +28,9 @@ public:
 
     // Call after the query was opened, closed or lost rows.
     void Reload();
+    void AddViewColumn(ViewColumn column) { view_columns_.push_back(std::move(column)); }
+    int LookColumns() const { return static_cast<int>(columns_.size()); }
+    const ViewColumn& ViewColumnAt(int section) const { return view_columns_.at(static_cast<std::size_t>(section) - columns_.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -29,6 +41,7 @@ private:
     data::TADOQuery& query_;
     std::vector<gridexport::TColumn> columns_;
     std::vector<int> source_columns_;  // position of each grid column in the result set
+    std::vector<ViewColumn> view_columns_;
     int rows_ = 0;
 };
 
@@ -42,6 +55,13 @@ public:
     void Reload();
     // Highlights the list's current row (after a search moved it).
     void ShowListRow();
+    // A column of its own after the look's (shown, sortable, not exported).
+    void AddViewColumn(ViewColumn column);
+    // Puts the rows in the order of a column (a click on its heading); a second click on the same
+    // heading reverses it. Refreshing the list brings back the table's order.
+    void SortByColumn(int section);
+    // Opens the grid's menu at the current row (Shift+F10, the Menu key).
+    void OpenMenuAtCurrentRow();
     // Selected rows, in the order they were selected.
     std::vector<int> SelectedRows() const;
     data::TADOQuery& query() { return query_; }
@@ -70,6 +90,8 @@ private:
     data::TADOQuery& query_;
     gridexport::GridLook look_;
     ResultSetModel* model_;
+    int sorted_section_ = -1;  // -1: the table's order
+    bool sorted_descending_ = false;
 };
 
 }  // namespace sitora::ui

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QSpacerItem>
@@ -31,7 +32,15 @@ BoxAnswer DesktopMessageBoxes::Show(const QString& text, const QString& title, i
     box.setText(shown);
     box.setFont(ProgramFont());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (flags == kQuestionBox) {
+    QPushButton* save = nullptr;
+    QPushButton* discard = nullptr;
+    if (flags == kSaveQuestionBox) {
+        box.setIcon(QMessageBox::Question);
+        save = box.addButton("保存", QMessageBox::AcceptRole);
+        discard = box.addButton("放弃", QMessageBox::DestructiveRole);
+        box.addButton("取消", QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+    } else if (flags == kQuestionBox) {
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     } else {
@@ -45,7 +54,12 @@ BoxAnswer DesktopMessageBoxes::Show(const QString& text, const QString& title, i
         grid->addItem(new QSpacerItem(title_width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
                       0, 1, grid->columnCount());
     }
-    return box.exec() == QMessageBox::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+    const int answer = box.exec();
+    if (save) {
+        const QAbstractButton* clicked = box.clickedButton();
+        return clicked == save ? BoxAnswer::Ok : clicked == discard ? BoxAnswer::Discard : BoxAnswer::Cancel;
+    }
+    return answer == QMessageBox::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
 }
 
 std::optional<SaveAnswer> DesktopSaveDialog::Ask(const SaveRequest& request) {

@@ -15,9 +15,10 @@ enum BoxFlags : int {
     kErrorBox = 16,     // failures and refusals
     kWarningBox = 48,   // successes
     kQuestionBox = 33,  // confirmations, OK and Cancel
+    kSaveQuestionBox = 35,  // unsaved changes: "保存" (Ok), "放弃" (Discard) and "取消" (Cancel)
 };
 
-enum class BoxAnswer { Ok, Cancel };
+enum class BoxAnswer { Ok, Cancel, Discard };
 
 class MessageBoxes {
 public:

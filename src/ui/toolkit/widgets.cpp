@@ -5,6 +5,8 @@
 #include <QWindow>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <limits>
 
 #include "ui/toolkit/program_font.h"
@@ -110,9 +112,46 @@ void SetUpWindow(QWidget* window, const QString& caption, int client_width, int 
     window->setFixedSize(client_width, client_height);
 }
 
+void FitToScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen || window->property("sitoraScrolled").toBool()) return;
+    const bool fixed = window->minimumSize() == window->maximumSize();
+    // Room for the window manager's frame and title bar, before the window has one to measure.
+    const QSize frame = (window->frameGeometry().size() - window->size()).expandedTo(QSize(16, 48));
+    const QSize room = screen->availableGeometry().size() - frame;
+    if (!fixed || (window->width() <= room.width() && window->height() <= room.height())) return;
+    // The controls move, as they are, onto a page that scrolls inside a window that fits.
+    const QSize page_size = window->size();
+    auto* page = new QWidget;
+    page->setObjectName(window->objectName() + "Page");
+    for (QObject* child : window->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow()) continue;
+        const bool hidden = widget->isHidden();
+        const QRect geometry = widget->geometry();
+        widget->setParent(page);
+        widget->setGeometry(geometry);
+        widget->setVisible(!hidden);
+    }
+    page->setFixedSize(page_size);
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName("FitScrollArea");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    scroll->setVisible(true);  // the window may be on its way to the screen already
+    window->setMinimumSize(160, 120);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->resize(page_size.boundedTo(room));
+    window->setProperty("sitoraScrolled", true);
+}
+
 void CentreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
+    FitToScreen(window);
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());

@@ -26,6 +26,10 @@ QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption);
 void SetUpWindow(QWidget* window, const QString& caption, int client_width, int client_height);
 
 // Centres a top-level window on the screen it is on.
+// A fixed-size window larger than the screen's free area (high scaling, a small screen) becomes
+// resizable, its controls on a page that scrolls, so that its title bar and buttons stay on
+// screen; elsewhere it keeps its size. CentreOnScreen does it first.
+void FitToScreen(QWidget* window);
 void CentreOnScreen(QWidget* window);
 
 // Runs `then` from the event loop once `window` is on the screen: a box shown over a window the

@@ -1,3 +1,5 @@
+#include <QHeaderView>
+
 #include "ui/expiry/expiry_window.h"
 
 #include <QCoreApplication>
@@ -190,6 +192,23 @@ TEST_F(ExpiryWindow, TheDailyReminderIsToldOnceADayAndItsClickShowsThisList) {
     notifier.clicked(41);
     EXPECT_TRUE(expiry()->isVisible());
     EXPECT_EQ(Listed(), (std::vector<QString>{"100001", "100002", "100003"}));  // 100003's space is due by now
+}
+
+// Beside the list's columns: what is due and how soon, the most urgent first on a click; the
+// export keeps the list's own columns.
+TEST_F(ExpiryWindow, WhatIsDueAndTheDaysLeftSortByUrgency) {
+    Add("100004", "2011-3-1", "2099-1-1");  // overdue 9 days
+    OpenExpiry();
+    Click(expiry(), "BitBtn4");
+    auto* model = expiry()->grid().model();
+    ASSERT_EQ(model->columnCount(), 11);
+    const auto cell = [model](int row, int column) { return model->index(row, column).data().toString(); };
+    emit expiry()->grid().horizontalHeader()->sectionClicked(10);
+    EXPECT_EQ(Listed(), (std::vector<QString>{"100004", "100001", "100002"}));
+    EXPECT_EQ(cell(0, 10), "已过期 9 天");
+    EXPECT_EQ(cell(1, 9), "空间");
+    EXPECT_EQ(cell(1, 10), "3");
+    EXPECT_EQ(cell(2, 9), "域名");
 }
 
 }  // namespace

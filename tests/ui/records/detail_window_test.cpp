@@ -282,5 +282,31 @@ TEST_F(DetailWindow, AMissingDateEndsTheLoadWithTheQueryErrorMessageAndCanBeRepa
     EXPECT_FALSE(Row(program_, "a.com")["web_domaintime"].empty());
 }
 
+// Closing the modify window with typing not saved asks; "取消" keeps it open, "保存" saves
+// what changed, "放弃" drops it. Nothing is asked when nothing changed.
+TEST_F(DetailWindow, ClosingWithChangesAsksToSaveDiscardOrCancel) {
+    AddProtected("100001", "a.com", "");
+    LogIn();
+    OpenFromMain(0, false);
+    detail()->close();
+    EXPECT_TRUE(boxes_.shown.empty());
+    OpenFromMain(0, false);
+    Type(detail(), "Edit2", "typed");
+    boxes_.answers = {BoxAnswer::Cancel};
+    detail()->close();
+    EXPECT_TRUE(detail()->isVisible());
+    EXPECT_EQ(boxes_.shown.back().flags, kSaveQuestionBox);
+    boxes_.answers = {BoxAnswer::Discard};
+    detail()->close();
+    EXPECT_FALSE(detail()->isVisible());
+    EXPECT_NE(Row(program_, "a.com")["web_name"], "typed");
+    OpenFromMain(0, false);
+    Type(detail(), "Edit2", "typed");
+    boxes_.answers = {BoxAnswer::Ok};
+    detail()->close();
+    EXPECT_FALSE(detail()->isVisible());
+    EXPECT_EQ(Row(program_, "a.com")["web_name"], "typed");
+}
+
 }  // namespace
 }  // namespace sitora::ui
