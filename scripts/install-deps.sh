@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libsqlite3-dev gettext
     mdbtools-dev libpq-dev libicu-dev
     libcurl4-openssl-dev libssl-dev libsystemd-dev

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QTextBrowser>
 
+#include "ui/toolkit/taskbar_hint.h"
 #include "ui/toolkit/widgets.h"
 
 namespace sitora::ui {
@@ -59,6 +60,11 @@ void TForm8::LoadPage() {
         if (!view_->document()->isEmpty()) return;
     }
     view_->setHtml(kFallbackPage);
+}
+
+void TForm8::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    WhenOnScreen(this, [this] { KeepOffTaskbar(this); });
 }
 
 void TForm8::Follow(QWidget* window) {
