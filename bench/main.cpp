@@ -279,10 +279,30 @@ void BenchServer(const std::string& host, const fs::path& folder, const fs::path
 
 }  // namespace
 
+// In a process of its own, which no earlier stage has left memory in: the window program logged
+// in, then its list loaded. Prints the growth of the resident set and the list's text, in bytes.
+int MeasureListMemory(const fs::path& folder, const fs::path& runtime) {
+    ui::UnattendedServices unattended;
+    data::Workspace workspace(folder.string() + "/");
+    ui::AppContext context{QString::fromStdString(folder.string() + "/"), runtime, workspace,
+                           unattended.services(), [] {}, true};
+    ui::WindowSet windows(context);
+    windows.Form6()->show();
+    windows.Form6()->findChild<QPushButton*>("BitBtn1")->click();
+    QApplication::processEvents();
+    const long before_kb = StatusKb("VmRSS:");
+    windows.Form1()->findChild<QPushButton*>("BitBtn1")->click();
+    QApplication::processEvents();
+    const long loaded_kb = StatusKb("VmRSS:");
+    std::printf("%ld %zu\n", (loaded_kb - before_kb) * 1024, workspace.Records().MainList().Rows().TextBytes());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     mallopt(M_MMAP_THRESHOLD, 1 << 20);  // as the program does
     QApplication application(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--list-memory") return MeasureListMemory(argv[2], argv[3]);
     int records = 100000;
     fs::path work = fs::temp_directory_path() / "sitora-bench";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -513,18 +533,13 @@ int main(int argc, char** argv) {
     data::TDataModule1& window_module = workspace.Records().Module();
     ui::AppContext context{QString::fromStdString(folder.string() + "/"), runtime, workspace,
                            unattended.services(), [] {}, true};
-    long loaded_kb = 0, before_kb = 0;
-    std::size_t text_bytes = 0;
     {
         ui::WindowSet windows(context);
         windows.Form6()->show();
         windows.Form6()->findChild<QPushButton*>("BitBtn1")->click();
-        QApplication::processEvents();
-        before_kb = StatusKb("VmRSS:");
         windows.Form1()->findChild<QPushButton*>("BitBtn1")->click();
         QApplication::processEvents();
-        loaded_kb = StatusKb("VmRSS:");
-        text_bytes = window_module.ADOQuery1.Rows().TextBytes();
+        (void)window_module;
         const double refresh_window = Seconds([&] { windows.Form1()->RefreshList(); }, 3);
         ReportAbsolute("main window list refresh (grid included)", refresh_window, 0.5);
 
@@ -552,10 +567,18 @@ int main(int argc, char** argv) {
         }), 0.05);
     }
     PrintTable();
-    const double growth = (loaded_kb - before_kb) * 1024.0;
-    std::printf("\nmemory: %.1f MB more with the %d-record list loaded; its text is %.1f MB (%.2f×, target ≤ 2.5×); "
-                "peak RSS %.1f MB\n", growth / 1e6, records, text_bytes / 1e6, growth / text_bytes,
-                StatusKb("VmHWM:") / 1024.0);
+    // The list's memory in a fresh process: this one holds what every stage above left behind.
+    double growth = 0, text_bytes = 0;
+    const std::string measure = Quote((bin / "sitora-bench").string()) + " --list-memory " + Quote(folder.string()) + " " +
+                                Quote(runtime.string());
+    if (FILE* child = popen(measure.c_str(), "r")) {
+        if (std::fscanf(child, "%lf %lf", &growth, &text_bytes) != 2) growth = text_bytes = 0;
+        pclose(child);
+    }
+    if (text_bytes <= 0) text_bytes = 1;
+    std::printf("\nmemory (a process of its own): %.1f MB more with the %d-record list loaded; its text is %.1f MB "
+                "(%.2f×, target ≤ 2.5×); this process's peak RSS %.1f MB\n", growth / 1e6, records, text_bytes / 1e6,
+                growth / text_bytes, StatusKb("VmHWM:") / 1024.0);
     std::printf("import of a 100 MB list: peak memory %.1f MB (target < 200 MB): %s\n", import_peak_kb / 1024.0,
                 import_peak_kb < 200 * 1024 ? "met" : "NOT MET");
     std::printf("protect of %d old-form records: peak memory %.1f MB, under ulimit -l 8192\n", records,

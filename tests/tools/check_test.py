@@ -11,8 +11,9 @@ import datetime, http.server, json, os, socket, socketserver, ssl, subprocess, s
 
 cli = sys.argv[1]
 work = tempfile.mkdtemp()
+# The verdicts as a Chinese reader gets them.
 env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state"), XDG_CACHE_HOME=os.path.join(work, "cache"),
-           LANG="C.UTF-8", LC_ALL="C.UTF-8", LANGUAGE="", SSL_CERT_FILE=os.path.join(work, "ca.pem"))
+           LANG="zh_CN.UTF-8", LC_ALL="zh_CN.UTF-8", LANGUAGE="", SSL_CERT_FILE=os.path.join(work, "ca.pem"))
 env.pop("SSL_CERT_DIR", None)
 env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # the reminder below tells its webhook only
 env["XDG_RUNTIME_DIR"] = os.path.join(work, "run")

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <regex>
@@ -344,6 +345,25 @@ TEST_F(CliTest, EveryFailureIsSaidInTheUsersLanguageOnly) {
     WriteFile(list, duplicates);
     EXPECT_NE(Cli("import '" + list + "'", "secret").err.find("lines 2–6 (5 in all): the register holds the address 100001.com"),
               std::string::npos);
+}
+
+// The check's verdicts come in the user's language too.
+TEST_F(CliTest, TheChecksVerdictsAreInTheUsersLanguage) {
+    Add("100001", "2011-1-1", "2011-1-1");
+    Change("update t_webinfo set web_name='x', web_address='https://127.0.0.1:9/', web_domain='example.test'");
+    WriteFile(runtime_ / "dns.json", "{\"version\": \"1.0\", \"services\": []}");
+    setenv("XDG_CACHE_HOME", runtime_.path().c_str(), 1);
+    // No server answers: the registry's and the site's failures are what is worded.
+    const std::string check = "check --format csv --whois test=127.0.0.1:9 --bootstrap '" + (runtime_ / "dns.json").string() + "'";
+    const CliRun english = Cli(check);
+    const CliRun chinese = Cli(check, "", "zh_CN.UTF-8");
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_NE(english.out.find("lookup failed: "), std::string::npos) << english.out << english.err;
+    EXPECT_NE(english.out.find("no answer: cannot connect"), std::string::npos) << english.out;
+    EXPECT_TRUE(std::none_of(english.out.begin(), english.out.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0xE4 && static_cast<unsigned char>(c) <= 0xE9;  // CJK's first bytes
+    })) << english.out;
+    EXPECT_NE(chinese.out.find("查询失败："), std::string::npos) << chinese.out;
 }
 
 // A client's own sheet: every heading without a place is named at once, then --map and --ignore

@@ -15,6 +15,7 @@
 #include "register_access.h"
 #include "remind/check_findings.h"
 #include "remind/reminder_log.h"
+#include "check_words.h"
 #include "translation.h"
 
 namespace sitora::cli {
@@ -79,9 +80,9 @@ int Check(const Arguments& args) {
         attention = attention || finding.needs_attention;
         table.rows.push_back({finding.record.number, finding.record.name, finding.record.address,
                               finding.registered_domain, text::ShortDateOrBlank(finding.record.domain_runs_out),
-                              text::ShortDateOrBlank(finding.registry.expiry), finding.registry.source, finding.domain_text,
-                              text::ShortDateOrBlank(finding.certificate.not_after), finding.certificate.issuer,
-                              finding.certificate_text});
+                              text::ShortDateOrBlank(finding.registry.expiry), finding.registry.source,
+                              CheckWords(finding.domain_text), text::ShortDateOrBlank(finding.certificate.not_after),
+                              finding.certificate.issuer, CheckWords(finding.certificate_text)});
     }
     if (!quiet) WriteTable(std::cout, table, format);
     return attention ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QMenu>
+#include <QShortcut>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,6 +75,18 @@ TForm4::TForm4(AppContext& context) : context_(context) {
     connect(export_button, &QPushButton::clicked, this, &TForm4::ExportList);
     connect(detail, &QPushButton::clicked, this, &TForm4::ShowDetail);
     connect(search, &QPushButton::clicked, search_bar_, &SearchBar::Toggle);
+    // The main window's keys where they mean the same here: F5 refresh, Ctrl+F find, F3 next,
+    // Enter the record's details.
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, refresh, &QPushButton::click);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this, search] {
+        if (search->isEnabled()) search_bar_->Open();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this, search] {
+        if (search->isEnabled()) search_bar_->FindNext();
+    });
+    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), DBGrid1);
+    enter->setContext(Qt::WidgetShortcut);
+    connect(enter, &QShortcut::activated, detail, &QPushButton::click);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");

@@ -21,11 +21,14 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 }  // namespace
 
 void KeepOffTaskbar(QWidget* window) {
+    // Only on X11 itself: other platforms (offscreen among them) may offer the interface without
+    // a connection.
+    if (QGuiApplication::platformName() != "xcb" || !window->windowHandle()) return;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->windowHandle()) return;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!connection || !screen) return;
+    if (!screen) return;
     // EWMH: a mapped window's state is changed by asking the window manager through the root.
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
